@@ -1,0 +1,98 @@
+// VeskGetSiz, VeskGetPos, VeskSeek, VeskSetEOF.
+#include <cstdint>
+
+#include "files/file_table.h"
+#include "interface/work_state.h"
+#include "number/decimal_text.h"
+#include "platform/system.h"
+#include "vesk.h"
+
+namespace {
+
+// An empty text is what no size or position renders as, so a host can tell
+// "the system could not say" apart from every real value.
+void WriteEmptyText() {
+  vesk::NumberBuffer[0] = '\0';
+}
+
+// For a seek that did not move: the tracked position when there is one,
+// else where the system's pointer stands.
+void EchoPositionInForce(VeskHandle handle) {
+  if (const vesk::FileSlot* slot = vesk::FindSlot(handle)) {
+    vesk::SetWorkValueWhole(slot->position);
+    vesk::FormatDecimal(vesk::NumberBuffer);
+    return;
+  }
+  bool failed = false;
+  vesk::WorkValue.high = 0;
+  vesk::WorkValue.low = vesk::platform::SetSystemFilePointer(handle, 0, &vesk::WorkValue.high,
+                                                             vesk::platform::kFileCurrent, &failed);
+  if (failed) {
+    WriteEmptyText();
+    return;
+  }
+  vesk::FormatDecimal(vesk::NumberBuffer);
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t VESK_CALL VeskGetSiz(VeskHandle handle) {
+  bool failed = false;
+  const std::uint32_t low =
+      vesk::platform::GetSystemFileSize(handle, &vesk::WorkValue.high, &failed);
+  vesk::WorkValue.low = low;
+  if (vesk::NumberBuffer != nullptr) {
+    if (failed) {
+      WriteEmptyText();
+    } else {
+      vesk::FormatDecimal(vesk::NumberBuffer);
+    }
+  }
+  return low;
+}
+
+int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
+  if (vesk::NumberBuffer == nullptr) {
+    return 0;
+  }
+  const vesk::FileSlot* slot = vesk::FindSlot(handle);
+  if (slot == nullptr) {
+    return 0;
+  }
+  vesk::SetWorkValueWhole(slot->position);
+  vesk::FormatDecimal(vesk::NumberBuffer);
+  return 1;
+}
+
+VeskHandle VESK_CALL VeskSeek(VeskHandle handle) {
+  if (vesk::NumberBuffer == nullptr) {
+    return handle;
+  }
+  // Text outside the form names no position; moving to some guess of it
+  // could put the next write anywhere in the file.
+  if (!vesk::ParseDecimal(vesk::NumberBuffer)) {
+    EchoPositionInForce(handle);
+    return handle;
+  }
+  vesk::TransferCount = vesk::WorkValue.low;
+  bool refused = false;
+  vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,
+                                       vesk::platform::kFileBegin, &refused);
+  vesk::WorkValue.low = vesk::TransferCount;
+  vesk::FormatDecimal(vesk::NumberBuffer);
+  // After a refused move the pointer is where it was, and so stays the
+  // tracked position that follows it.
+  vesk::FileSlot* slot = vesk::FindSlot(handle);
+  if (slot != nullptr && !refused) {
+    slot->position = vesk::WorkValueWhole();
+  }
+  return handle;
+}
+
+int32_t VESK_CALL VeskSetEOF(VeskHandle handle) {
+  return vesk::platform::SetSystemEndOfFile(handle);
+}
+
+}  // extern "C"

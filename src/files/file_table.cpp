@@ -1,0 +1,64 @@
+#include "files/file_table.h"
+
+#include "interface/work_state.h"
+
+namespace vesk {
+
+FileSlot FileTable[kFileTableSlots] = {};
+
+FileSlot* FindSlot(std::uint32_t handle) {
+  if (handle == 0) {
+    return nullptr;
+  }
+  for (FileSlot& slot : FileTable) {
+    if (slot.handle == handle) {
+      return &slot;
+    }
+  }
+  return nullptr;
+}
+
+bool HasFreeSlot() {
+  for (const FileSlot& slot : FileTable) {
+    if (slot.handle == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+FileSlot* AddSlot(std::uint32_t handle, std::uint8_t mode) {
+  for (FileSlot& slot : FileTable) {
+    if (slot.handle == 0) {
+      slot.handle = handle;
+      slot.mode = mode;
+      slot.position = 0;
+      return &slot;
+    }
+  }
+  return nullptr;
+}
+
+void AdvancePosition(std::uint32_t handle, std::uint32_t count) {
+  FileSlot* slot = FindSlot(handle);
+  if (slot == nullptr) {
+    return;
+  }
+  SetWorkValueWhole(slot->position);
+  TransferCount = count;
+  // Unsigned arithmetic: wrapping is defined, and no real file comes near it.
+  SetWorkValueWhole(
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(WorkValueWhole()) + TransferCount));
+  slot->position = WorkValueWhole();
+}
+
+void RemoveSlot(std::uint32_t handle) {
+  FileSlot* slot = FindSlot(handle);
+  if (slot != nullptr) {
+    slot->handle = 0;
+    slot->mode = 0;
+    slot->position = 0;
+  }
+}
+
+}  // namespace vesk

@@ -1,0 +1,39 @@
+// The library's own record of every file it opened: the system's handle,
+// the access mode and a byte position tracked independently of the
+// system's file pointer.
+#ifndef VESK_FILES_FILE_TABLE_H
+#define VESK_FILES_FILE_TABLE_H
+
+#include <cstdint>
+
+namespace vesk {
+
+inline constexpr int kFileTableSlots = 19;
+
+inline constexpr std::uint8_t kModeRead = 1;
+inline constexpr std::uint8_t kModeWrite = 2;
+inline constexpr std::uint8_t kModeReadWrite = 3;
+
+struct FileSlot {
+  std::uint32_t handle;  // 0 marks the slot free
+  std::uint8_t mode;     // recorded only: the system decides what is allowed
+  std::int64_t position;
+};
+
+extern FileSlot FileTable[kFileTableSlots];
+
+// Handle 0 marks free slots and never names an open file, so none of these
+// treat it as a match.
+FileSlot* FindSlot(std::uint32_t handle);
+bool HasFreeSlot();
+FileSlot* AddSlot(std::uint32_t handle, std::uint8_t mode);
+// Adds count as the unsigned byte count it is: a transfer of 2^31 bytes or
+// more moves the position forward like any other. Leaves WorkValue holding
+// the new position and TransferCount the count; a handle without a slot
+// changes nothing.
+void AdvancePosition(std::uint32_t handle, std::uint32_t count);
+void RemoveSlot(std::uint32_t handle);
+
+}  // namespace vesk
+
+#endif  // VESK_FILES_FILE_TABLE_H

@@ -1,0 +1,83 @@
+// VeskOpenR, VeskOpenW, VeskOpenRW, VeskRead, VeskWrite, VeskClose.
+#include <cstdint>
+
+#include "files/file_table.h"
+#include "interface/work_state.h"
+#include "platform/system.h"
+#include "vesk.h"
+
+namespace {
+
+using vesk::platform::Handle;
+
+// A full table is known before the system is asked: opening anyway would
+// let CREATE_ALWAYS empty the file and leave a handle that nobody can close.
+Handle OpenAndRegister(const char* file_name, std::uint32_t access, std::uint32_t sharing,
+                       std::uint32_t creation, std::uint8_t mode) {
+  if (!vesk::HasFreeSlot()) {
+    return 0;
+  }
+  const Handle handle = vesk::platform::OpenSystemFile(file_name, access, sharing, creation);
+  if (handle == vesk::platform::kInvalidHandle) {
+    return handle;
+  }
+  if (vesk::AddSlot(handle, mode) == nullptr) {
+    vesk::platform::CloseSystemHandle(handle);
+    return 0;
+  }
+  return handle;
+}
+
+std::uintptr_t TransferAddress(const void* base, std::uint32_t offset) {
+  return reinterpret_cast<std::uintptr_t>(base) + offset;
+}
+
+}  // namespace
+
+extern "C" {
+
+VeskHandle VESK_CALL VeskOpenR(const char* file_name) {
+  return OpenAndRegister(file_name, vesk::platform::kGenericRead, vesk::platform::kShareRead,
+                         vesk::platform::kOpenExisting, vesk::kModeRead);
+}
+
+VeskHandle VESK_CALL VeskOpenW(const char* file_name) {
+  return OpenAndRegister(file_name, vesk::platform::kGenericWrite, 0, vesk::platform::kCreateAlways,
+                         vesk::kModeWrite);
+}
+
+VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
+  return OpenAndRegister(file_name, vesk::platform::kGenericRead | vesk::platform::kGenericWrite,
+                         vesk::platform::kShareRead | vesk::platform::kShareWrite,
+                         vesk::platform::kOpenAlways, vesk::kModeReadWrite);
+}
+
+uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset, uint32_t count) {
+  const std::uintptr_t address = TransferAddress(base, offset);
+  auto* destination = reinterpret_cast<char*>(address);
+  vesk::platform::ReadSystemFile(handle, destination, count, &vesk::TransferCount);
+  const std::uint32_t moved = vesk::TransferCount;
+  // A null transfer address has no room for the NUL; the system has already
+  // refused the transfer itself.
+  if (address != 0) {
+    destination[moved] = '\0';
+  }
+  vesk::AdvancePosition(handle, moved);
+  return moved;
+}
+
+uint32_t VESK_CALL VeskWrite(VeskHandle handle, const void* base, uint32_t offset, uint32_t count) {
+  const auto* source = reinterpret_cast<const char*>(TransferAddress(base, offset));
+  vesk::platform::WriteSystemFile(handle, source, count, &vesk::TransferCount);
+  const std::uint32_t moved = vesk::TransferCount;
+  vesk::AdvancePosition(handle, moved);
+  return moved;
+}
+
+int32_t VESK_CALL VeskClose(VeskHandle handle) {
+  const std::int32_t closed = vesk::platform::CloseSystemHandle(handle);
+  vesk::RemoveSlot(handle);
+  return closed;
+}
+
+}  // extern "C"

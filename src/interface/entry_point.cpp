@@ -1,0 +1,12 @@
+#include "interface/entry_point.h"
+
+extern "C" {
+
+// Nothing to set up and nothing to tear down: all state is static and zero
+// at load, and files a host left open stay the host's. Doing no work here
+// also keeps the loader lock free of our code.
+std::int32_t VESK_CALL VeskDllEntryPoint(void* /*instance*/, std::uint32_t /*reason*/,
+                                         void* /*reserved*/) {
+  return 1;
+}
+}

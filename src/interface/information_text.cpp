@@ -1,0 +1,25 @@
+#include "interface/information_text.h"
+
+#include "vesk_version.h"
+
+namespace vesk {
+
+const char kInformationCaption[] = "DLL Information";
+
+// Windows-1252 bytes: \xFC is u-umlaut, \xE4 a-umlaut. The strings are split
+// after each escape so that a following hex letter is not swallowed by it.
+// Only the first line ends with CR LF; hosts have shown this text for years.
+const char kInformationText[] =
+    "Vesk.DLL.\r\n"
+    "Version " VESK_VERSION_MAJOR_MINOR
+    ", 22. Juli 2008 \n"
+    "Hinweise und Fehlerberichte: siehe Projektdokumentation\n"
+    "\n"
+    "F\xFC"
+    "r Sch\xE4"
+    "den durch eine Fehlfunktion \n"
+    "der DLL kann keine Haftung \xFC"
+    "bernommen\n"
+    "werden.";
+
+}  // namespace vesk

@@ -1,0 +1,38 @@
+// Process-wide state shared by the exports. All of it lives in static
+// storage that is zero when the library is loaded; nothing here has a
+// constructor, so loading the library runs no code of ours.
+#ifndef VESK_INTERFACE_WORK_STATE_H
+#define VESK_INTERFACE_WORK_STATE_H
+
+#include <cstdint>
+
+namespace vesk {
+
+// The 64-bit value of the operation in progress. System calls store 32-bit
+// halves into it on their own (the high half of a size or of a new file
+// pointer), so both halves stay separately addressable, low half first.
+struct WorkValueHalves {
+  std::uint32_t low;
+  std::uint32_t high;
+};
+
+// The host's text buffer, registered by DllInit; null until then.
+extern char* NumberBuffer;
+extern WorkValueHalves WorkValue;
+// The count of the operation in progress: bytes moved by a read or write.
+extern std::uint32_t TransferCount;
+
+inline std::int64_t WorkValueWhole() {
+  const std::uint64_t bits = (std::uint64_t{WorkValue.high} << 32) | WorkValue.low;
+  return static_cast<std::int64_t>(bits);
+}
+
+inline void SetWorkValueWhole(std::int64_t value) {
+  const auto bits = static_cast<std::uint64_t>(value);
+  WorkValue.low = static_cast<std::uint32_t>(bits);
+  WorkValue.high = static_cast<std::uint32_t>(bits >> 32);
+}
+
+}  // namespace vesk
+
+#endif  // VESK_INTERFACE_WORK_STATE_H

@@ -1,0 +1,30 @@
+// Maps the 32-bit handles the library hands out to POSIX descriptors.
+//
+// A descriptor number is no handle: 0 is a valid descriptor and a reused
+// number would let a stale handle reach another file. Handles carry a slot
+// number and a generation instead, are never 0 and never all ones (the low
+// two bits are clear, as on Windows), and a handle is refused as soon as its
+// slot was closed, even after the slot is reused.
+#ifndef VESK_PLATFORM_POSIX_HANDLE_TABLE_H
+#define VESK_PLATFORM_POSIX_HANDLE_TABLE_H
+
+#include "platform/system.h"
+
+namespace vesk::platform::posix {
+
+inline constexpr int kMaxOpenHandles = 256;
+
+// A free record, or -1 when every record is in use.
+int ReserveHandleRecord();
+// Gives back a reserved record that was never bound.
+void CancelHandleRecord(int record);
+// Binds a reserved record to an open descriptor and returns its handle.
+Handle BindHandleRecord(int record, int descriptor);
+// The descriptor of an open handle, or -1 for any other value.
+int DescriptorOfHandle(Handle handle);
+// Forgets an open handle; its descriptor is the caller's to close.
+void ReleaseHandle(Handle handle);
+
+}  // namespace vesk::platform::posix
+
+#endif  // VESK_PLATFORM_POSIX_HANDLE_TABLE_H

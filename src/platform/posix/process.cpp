@@ -1,0 +1,12 @@
+#include <unistd.h>
+
+#include "platform/system.h"
+
+namespace vesk::platform {
+
+// Like ExitProcess for a Windows host: at once, with no clean-up of ours.
+void ExitSystemProcess(std::uint32_t exit_code) {
+  _exit(static_cast<int>(exit_code));
+}
+
+}  // namespace vesk::platform

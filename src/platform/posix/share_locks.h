@@ -1,0 +1,18 @@
+// Windows sharing for POSIX descriptors, with open-file-description locks.
+#ifndef VESK_PLATFORM_POSIX_SHARE_LOCKS_H
+#define VESK_PLATFORM_POSIX_SHARE_LOCKS_H
+
+#include <cstdint>
+
+namespace vesk::platform::posix {
+
+// Marks the open description of descriptor with its access and sharing and
+// tells whether it may stay open: false when an open of the same file (in
+// this process or another) holds an access that the new sharing refuses, or
+// refuses an access that the new open asks for. The marks go away with the
+// description. On a file system without such locks sharing is not enforced.
+bool ClaimSharing(int descriptor, std::uint32_t access, std::uint32_t sharing);
+
+}  // namespace vesk::platform::posix
+
+#endif  // VESK_PLATFORM_POSIX_SHARE_LOCKS_H

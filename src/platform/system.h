@@ -1,0 +1,87 @@
+// The one narrow interface through which the library reaches the operating
+// system. Each call stands for one Windows service and keeps its meaning on
+// every system: the win32 implementation passes straight through, the posix
+// implementation behaves as the Windows service does.
+#ifndef VESK_PLATFORM_SYSTEM_H
+#define VESK_PLATFORM_SYSTEM_H
+
+#include <cstdint>
+
+namespace vesk::platform {
+
+// A system file handle as a 32-bit value. The system never hands out 0 for
+// an open file; kInvalidHandle is its failure value for an open.
+using Handle = std::uint32_t;
+inline constexpr Handle kInvalidHandle = 0xFFFFFFFFu;
+
+// Access, sharing and creation values of CreateFileA.
+inline constexpr std::uint32_t kGenericRead = 0x80000000u;
+inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
+inline constexpr std::uint32_t kShareRead = 0x1u;
+inline constexpr std::uint32_t kShareWrite = 0x2u;
+inline constexpr std::uint32_t kCreateAlways = 2;
+inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kOpenAlways = 4;
+
+// Move methods of SetFilePointer.
+inline constexpr std::uint32_t kFileBegin = 0;
+inline constexpr std::uint32_t kFileCurrent = 1;
+inline constexpr std::uint32_t kFileEnd = 2;
+
+// Message-box styles and results.
+inline constexpr std::uint32_t kMbOk = 0x0u;
+inline constexpr std::uint32_t kMbOkCancel = 0x1u;
+inline constexpr std::int32_t kIdOk = 1;
+inline constexpr std::int32_t kIdCancel = 2;
+
+// CreateFileA with no security attributes, FILE_ATTRIBUTE_NORMAL and no
+// template: the handle of the opened file, or kInvalidHandle.
+Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t sharing,
+                      std::uint32_t creation);
+
+// ReadFile and WriteFile, synchronous. *moved receives the number of bytes
+// moved in every case (0 on failure) before anything else happens; the
+// result tells whether the system reported success.
+bool ReadSystemFile(Handle handle, void* destination, std::uint32_t count, std::uint32_t* moved);
+bool WriteSystemFile(Handle handle, const void* source, std::uint32_t count, std::uint32_t* moved);
+
+// CloseHandle: nonzero when the handle was closed, 0 when not.
+std::int32_t CloseSystemHandle(Handle handle);
+
+// GetFileSize: the low 32 bits of the size, the high 32 bits stored at
+// *size_high. *failed tells a failure apart from a size whose low half has
+// all bits set (the result is 0xFFFFFFFF in both cases).
+std::uint32_t GetSystemFileSize(Handle handle, std::uint32_t* size_high, bool* failed);
+
+// SetFilePointer with an in-and-out high half: moves by the signed 64-bit
+// distance made of the two halves, returns the low half of the new pointer
+// and stores its high half at *distance_high. A refused move leaves the
+// pointer and *distance_high as they were and sets *failed.
+std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
+                                   std::uint32_t* distance_high, std::uint32_t method,
+                                   bool* failed);
+
+// SetEndOfFile: nonzero when the end was set at the file pointer, 0 when not.
+std::int32_t SetSystemEndOfFile(Handle handle);
+
+// MessageBoxA with no owner window: the button pressed, or 0 when no box
+// could be shown.
+std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::uint32_t style);
+
+// ExitProcess: ends the process at once with the given exit code.
+[[noreturn]] void ExitSystemProcess(std::uint32_t exit_code);
+
+// OpenFile with OF_CREATE alone: the file exists afterwards with zero length
+// (created or truncated) in the current directory unless the name says
+// otherwise. The handle, or kInvalidHandle when it could not be created.
+Handle CreateSystemDumpFile(const char* name);
+
+// Test seam: while set, ShowSystemMessageBox hands its arguments to the seam
+// and returns the seam's answer instead of showing anything.
+using MessageBoxSeam = std::int32_t (*)(const char* text, const char* caption, std::uint32_t style);
+void SetMessageBoxSeam(MessageBoxSeam seam);
+MessageBoxSeam CurrentMessageBoxSeam();
+
+}  // namespace vesk::platform
+
+#endif  // VESK_PLATFORM_SYSTEM_H
