@@ -1,0 +1,137 @@
+// The typical road of a host, through the shipped library's exports only.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/scratch_directory.h"
+#include "vesk.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+struct Exports {
+  char*(VESK_CALL* DllInit)(char*);
+  int32_t(VESK_CALL* Dll_Info)();
+  int32_t(VESK_CALL* VeskClose)(VeskHandle);
+  int32_t(VESK_CALL* VeskGetPos)(VeskHandle);
+  uint32_t(VESK_CALL* VeskGetSiz)(VeskHandle);
+  VeskHandle(VESK_CALL* VeskOpenR)(const char*);
+  VeskHandle(VESK_CALL* VeskOpenRW)(const char*);
+  VeskHandle(VESK_CALL* VeskOpenW)(const char*);
+  uint32_t(VESK_CALL* VeskRead)(VeskHandle, void*, uint32_t, uint32_t);
+  VeskHandle(VESK_CALL* VeskSeek)(VeskHandle);
+  int32_t(VESK_CALL* VeskSetEOF)(VeskHandle);
+  uint32_t(VESK_CALL* VeskWrite)(VeskHandle, const void*, uint32_t, uint32_t);
+};
+
+void* LoadLibraryFile() {
+#if defined(_WIN32)
+  return reinterpret_cast<void*>(LoadLibraryA(VESK_LIBRARY_FILE));
+#else
+  return dlopen(VESK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+#endif
+}
+
+void* Symbol(void* library, const char* name) {
+#if defined(_WIN32)
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+#else
+  return dlsym(library, name);
+#endif
+}
+
+template <typename Function>
+void Resolve(void* library, const char* name, Function* slot) {
+  void* address = Symbol(library, name);
+  ASSERT_NE(address, nullptr) << name;
+  std::memcpy(slot, &address, sizeof address);
+}
+
+class BlackBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    library_ = LoadLibraryFile();
+    ASSERT_NE(library_, nullptr) << VESK_LIBRARY_FILE;
+    Resolve(library_, "DllInit", &api_.DllInit);
+    Resolve(library_, "Dll_Info", &api_.Dll_Info);
+    Resolve(library_, "VeskClose", &api_.VeskClose);
+    Resolve(library_, "VeskGetPos", &api_.VeskGetPos);
+    Resolve(library_, "VeskGetSiz", &api_.VeskGetSiz);
+    Resolve(library_, "VeskOpenR", &api_.VeskOpenR);
+    Resolve(library_, "VeskOpenRW", &api_.VeskOpenRW);
+    Resolve(library_, "VeskOpenW", &api_.VeskOpenW);
+    Resolve(library_, "VeskRead", &api_.VeskRead);
+    Resolve(library_, "VeskSeek", &api_.VeskSeek);
+    Resolve(library_, "VeskSetEOF", &api_.VeskSetEOF);
+    Resolve(library_, "VeskWrite", &api_.VeskWrite);
+  }
+
+  void* library_ = nullptr;
+  Exports api_ = {};
+  vesk_test::ScratchDirectory scratch_;
+};
+
+TEST_F(BlackBoxTest, TheTypicalRoad) {
+  const std::string path = scratch_.PathOf("road.bin");
+  std::string contents(1049088 + 4096, '\0');
+  for (std::size_t k = 0; k < contents.size(); ++k) {
+    contents[k] = static_cast<char>(k % 251);
+  }
+  vesk_test::WriteFileBytes(path, contents);
+
+  char number[21];
+  ASSERT_EQ(api_.DllInit(number), number);
+  const VeskHandle handle = api_.VeskOpenRW(path.c_str());
+  ASSERT_NE(handle, VESK_INVALID_HANDLE);
+  ASSERT_NE(handle, 0u);
+
+  std::strcpy(number, "1048576");
+  EXPECT_EQ(api_.VeskSeek(handle), handle);
+  EXPECT_STREQ(number, "01048576");
+
+  std::vector<char> buffer(513, 'x');
+  EXPECT_EQ(api_.VeskRead(handle, buffer.data(), 0, 512), 512u);
+  EXPECT_EQ(std::string(buffer.data(), 512), contents.substr(1048576, 512));
+  EXPECT_EQ(buffer[512], '\0');
+
+  EXPECT_EQ(api_.VeskGetPos(handle), 1);
+  EXPECT_STREQ(number, "01049088");
+
+  EXPECT_EQ(api_.VeskGetSiz(handle), contents.size());
+  EXPECT_STREQ(number, "01053184");
+
+  EXPECT_NE(api_.VeskClose(handle), 0);
+  EXPECT_EQ(api_.VeskGetPos(handle), 0);
+}
+
+TEST_F(BlackBoxTest, WritingSeekingAndEndingAFile) {
+  const std::string path = scratch_.PathOf("made.bin");
+  char number[21];
+  api_.DllInit(number);
+  const VeskHandle writer = api_.VeskOpenW(path.c_str());
+  ASSERT_NE(writer, VESK_INVALID_HANDLE);
+  EXPECT_EQ(api_.VeskWrite(writer, "0123456789", 0, 10), 10u);
+  std::strcpy(number, "4");
+  api_.VeskSeek(writer);
+  EXPECT_STREQ(number, "04");
+  EXPECT_NE(api_.VeskSetEOF(writer), 0);
+  // Nothing else may open the file while VeskOpenW holds it.
+  EXPECT_EQ(api_.VeskOpenR(path.c_str()), VESK_INVALID_HANDLE);
+  EXPECT_NE(api_.VeskClose(writer), 0);
+  EXPECT_EQ(vesk_test::ReadFileBytes(path), "0123");
+
+  const VeskHandle reader = api_.VeskOpenR(path.c_str());
+  EXPECT_EQ(api_.VeskGetSiz(reader), 4u);
+  EXPECT_STREQ(number, "04");
+  EXPECT_EQ(api_.VeskWrite(reader, "x", 0, 1), 0u);
+  api_.VeskClose(reader);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// ShowString and ShowHexString, seen through the message-box seam.
+#include "diagnostics/displays.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "diagnostics/guarded_memory.h"
+#include "platform/system.h"
+#include "support/library_state.h"
+#include "support/message_box_recorder.h"
+
+namespace {
+
+using vesk_test::LastMessageBox;
+
+class DisplaysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vesk_test::ResetLibraryState();
+    vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdOk);
+  }
+  void TearDown() override { vesk_test::ResetLibraryState(); }
+};
+
+std::string Hex2(unsigned value) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, "%02X", value & 0xFFu);
+  return digits;
+}
+
+std::string Hex8(std::uintptr_t value) {
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(value & 0xFFFFFFFFu));
+  return digits;
+}
+
+// The row as the layout describes it, built independently of the library.
+std::string ExpectedRow(const unsigned char* row) {
+  std::string line = Hex8(reinterpret_cast<std::uintptr_t>(row)) + "    ";
+  for (int k = 0; k < 16; ++k) {
+    line += Hex2(row[k]) + "  ";
+  }
+  line += "  *";
+  for (int k = 0; k < 16; ++k) {
+    line += row[k] >= 0x20 && row[k] <= 0x7E ? static_cast<char>(row[k]) : '_';
+  }
+  return line + "*\n";
+}
+
+TEST_F(DisplaysTest, ShowStringPassesTheTextOnUnchanged) {
+  const char text[] = "any\ttext\r\nat all";
+  vesk::ShowString(text, "Caption");
+  EXPECT_EQ(LastMessageBox().text_address, text);
+  EXPECT_EQ(LastMessageBox().caption, "Caption");
+  EXPECT_EQ(LastMessageBox().style, vesk::platform::kMbOkCancel);
+}
+
+TEST_F(DisplaysTest, OnlyANullCaptionSelectsTheDefault) {
+  vesk::ShowString("t", nullptr);
+  EXPECT_EQ(LastMessageBox().caption, "Stringanzeige ");
+  vesk::ShowString("t", "");
+  EXPECT_FALSE(LastMessageBox().caption_is_null);
+  EXPECT_EQ(LastMessageBox().caption, "");
+  const unsigned char bytes[16] = {};
+  vesk::ShowHexString(bytes, 16, nullptr);
+  EXPECT_EQ(LastMessageBox().caption, "Hex-Stringanzeige ");
+  vesk::ShowHexString(bytes, 16, "");
+  EXPECT_EQ(LastMessageBox().caption, "");
+}
+
+TEST_F(DisplaysTest, TheHexViewOfTheWorkedExample) {
+  alignas(16) unsigned char bytes[16];
+  std::memcpy(bytes, "Hello, world!\r\n", 16);  // the 16th byte is the NUL
+  vesk::ShowHexString(bytes, 16, "Puffer");
+  const std::string expected =
+      Hex8(reinterpret_cast<std::uintptr_t>(bytes)) +
+      "    48  65  6C  6C  6F  2C  20  77  6F  72  6C  64  21  0D  0A  00    *Hello, world!___*\n";
+  EXPECT_EQ(LastMessageBox().text, expected);
+  EXPECT_EQ(LastMessageBox().caption, "Puffer");
+  EXPECT_EQ(LastMessageBox().style, vesk::platform::kMbOkCancel);
+}
+
+struct RowCase {
+  std::uint32_t length;
+  int rows;
+};
+
+class HexViewRowsTest : public DisplaysTest, public ::testing::WithParamInterface<RowCase> {};
+
+// The readable memory ends right after the bytes the view may read: the
+// length rounded up to 16, at most 128.
+TEST_P(HexViewRowsTest, ShowsWholeRowsAndReadsNoMoreThanThem) {
+  vesk_test::GuardedMemory memory;
+  const std::size_t readable = static_cast<std::size_t>(GetParam().rows) * 16;
+  unsigned char* start = memory.Tail(readable);
+  for (std::size_t k = 0; k < readable; ++k) {
+    start[k] = static_cast<unsigned char>(k * 13);
+  }
+  vesk::ShowHexString(start, GetParam().length, nullptr);
+  std::string expected;
+  for (int row = 0; row < GetParam().rows; ++row) {
+    expected += ExpectedRow(start + 16 * row);
+  }
+  EXPECT_EQ(LastMessageBox().calls, 1);
+  EXPECT_EQ(LastMessageBox().text, expected);
+  EXPECT_EQ(LastMessageBox().text.size(), static_cast<std::size_t>(GetParam().rows) * 97);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, HexViewRowsTest,
+                         ::testing::Values(RowCase{0, 0}, RowCase{1, 1}, RowCase{15, 1},
+                                           RowCase{16, 1}, RowCase{17, 2}, RowCase{32, 2},
+                                           RowCase{112, 7}, RowCase{113, 8}, RowCase{128, 8},
+                                           RowCase{129, 8}, RowCase{0xFFFFFFFFu, 8}));
+
+TEST_F(DisplaysTest, TheCharacterColumnShowsPrintableAsciiOnly) {
+  alignas(16) const unsigned char bytes[16] = {0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xFF, 0x5F, 0x00,
+                                               'A',  'z',  '0',  '~',  0x0A, 0x09, 0xE4, '!'};
+  vesk::ShowHexString(bytes, 16, nullptr);
+  const std::string& text = LastMessageBox().text;
+  EXPECT_EQ(text.substr(79, 16), "_ ~_____Az0~___!");
+  EXPECT_EQ(text.substr(12 + 4 * 6, 2), "5F");  // 0x5F is told apart by its digits only
+}
+
+TEST_F(DisplaysTest, AnUnalignedStartIsShownAsItIs) {
+  alignas(16) unsigned char bytes[64] = {};
+  const unsigned char* start = bytes + 3;
+  vesk::ShowHexString(start, 40, nullptr);
+  const std::string& text = LastMessageBox().text;
+  ASSERT_EQ(text.size(), 3u * 97);
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(row) * 97, 8),
+              Hex8(reinterpret_cast<std::uintptr_t>(start) + 16u * static_cast<unsigned>(row)));
+  }
+}
+
+TEST_F(DisplaysTest, TheRegisterTextHasSixLinesOfFifteenCharacters) {
+  const std::uint32_t values[6] = {0x1234ABCD, 0, 0xFFFFFFFF, 0xBEEF, 0x402010, 0x12FF80};
+  char text[91];
+  vesk::BuildRegisterText(values, text);
+  EXPECT_STREQ(text,
+               "EAX = 1234ABCD\nEBX = 00000000\nECX = FFFFFFFF\nEDX = 0000BEEF\n"
+               "EDI = 00402010\nESI = 0012FF80\n");
+  EXPECT_EQ(std::strlen(text), 90u);
+}
+
+TEST_F(DisplaysTest, OkAndAFailedBoxReturnWithTheLibrarysStateUntouched) {
+  char buffer[21];
+  vesk::NumberBuffer = buffer;
+  vesk::WorkValue = vesk::WorkValueHalves{5, 6};
+  vesk::TransferCount = 7;
+  const auto before = vesk_test::TakeSnapshot();
+  const unsigned char bytes[32] = {1, 2, 3};
+  for (const std::int32_t answer : {vesk::platform::kIdOk, 0}) {
+    vesk_test::AnswerMessageBoxesWith(answer);
+    vesk::ShowString("text", nullptr);
+    vesk::ShowHexString(bytes, 32, nullptr);
+    const std::uint32_t values[6] = {};
+    ShowRegisterValues(values);
+    EXPECT_EQ(LastMessageBox().calls, 3);
+  }
+  EXPECT_TRUE(vesk_test::SameState(before, vesk_test::TakeSnapshot()));
+}
+
+using DisplaysDeathTest = DisplaysTest;
+
+TEST_F(DisplaysDeathTest, CancelEndsTheProcessWithExitCodeZero) {
+  const unsigned char bytes[16] = {};
+  EXPECT_EXIT(
+      {
+        vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdCancel);
+        vesk::ShowString("text", nullptr);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdCancel);
+        vesk::ShowHexString(bytes, 16, "c");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdCancel);
+        ShowRegisters();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

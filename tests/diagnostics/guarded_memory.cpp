@@ -1,0 +1,47 @@
+#include "diagnostics/guarded_memory.h"
+
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
+namespace vesk_test {
+
+namespace {
+constexpr std::size_t kPage = 65536;  // a multiple of every page size in use
+}
+
+GuardedMemory::GuardedMemory() {
+#if defined(_WIN32)
+  base_ = static_cast<unsigned char*>(
+      VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  DWORD previous = 0;
+  if (base_ == nullptr || !VirtualProtect(base_ + kPage, kPage, PAGE_NOACCESS, &previous)) {
+    throw std::runtime_error("cannot make guarded memory");
+  }
+#else
+  void* mapped =
+      mmap(nullptr, 2 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) {
+    throw std::runtime_error("cannot make guarded memory");
+  }
+  base_ = static_cast<unsigned char*>(mapped);
+  if (mprotect(base_ + kPage, kPage, PROT_NONE) != 0) {
+    throw std::runtime_error("cannot make guarded memory");
+  }
+#endif
+  guard_ = base_ + kPage;
+}
+
+GuardedMemory::~GuardedMemory() {
+#if defined(_WIN32)
+  VirtualFree(base_, 0, MEM_RELEASE);
+#else
+  munmap(base_, 2 * kPage);
+#endif
+}
+
+}  // namespace vesk_test

@@ -1,0 +1,48 @@
+include(${CMAKE_CURRENT_LIST_DIR}/expected_exports.cmake)
+
+vesk_run(headers ${OBJDUMP} -p ${DLL})
+
+if(NOT headers MATCHES "file format pei-i386" OR NOT headers MATCHES "Magic[ \t]+010b")
+  message(FATAL_ERROR "Vesk.dll is not a PE32 image for i386")
+endif()
+if(NOT headers MATCHES "Name[ \t]+[0-9a-f]+ Vesk\\.dll\n")
+  message(FATAL_ERROR "the export table is not named Vesk.dll")
+endif()
+
+# Imports: KERNEL32.dll and USER32.dll, nothing else.
+string(REGEX MATCHALL "DLL Name: [^\n]+" imported "${headers}")
+vesk_expect_equal("imported DLLs" "${imported}" "DLL Name: KERNEL32.dll;DLL Name: USER32.dll")
+foreach(symbol IN LISTS VESK_HEAP_SYMBOLS)
+  if(headers MATCHES "[ \t]${symbol}\n")
+    message(FATAL_ERROR "Vesk.dll imports ${symbol}: it must not use the heap")
+  endif()
+endforeach()
+
+# Exports: ordinal - base and name, in ordinal order.
+string(FIND "${headers}" "[Ordinal/Name Pointer] Table" table_start)
+if(table_start LESS 0)
+  message(FATAL_ERROR "Vesk.dll has no export name table")
+endif()
+string(SUBSTRING "${headers}" ${table_start} -1 table)
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [A-Za-z_@0-9]+" entries "${table}")
+set(names)
+set(index 0)
+foreach(entry IN LISTS entries)
+  string(REGEX MATCH "\\[ *([0-9]+)\\] (.+)" _ "${entry}")
+  vesk_expect_equal("ordinal of ${CMAKE_MATCH_2}" "${CMAKE_MATCH_1}" "${index}")
+  list(APPEND names "${CMAKE_MATCH_2}")
+  math(EXPR index "${index} + 1")
+endforeach()
+vesk_expect_equal("exports in ordinal order" "${names}" "${VESK_EXPECTED_EXPORTS}")
+if(NOT headers MATCHES "Ordinal Base[ \t]+1\n")
+  message(FATAL_ERROR "the ordinals do not start at 1")
+endif()
+
+# The MinGW import library maps the decorated stdcall names onto them.
+vesk_run(symbols ${NM} ${IMPORT_LIBRARY})
+foreach(name bytes IN ZIP_LISTS VESK_EXPECTED_EXPORTS VESK_EXPECTED_ARGUMENT_BYTES)
+  if(NOT symbols MATCHES " T _${name}@${bytes}\n")
+    message(FATAL_ERROR "the import library lacks _${name}@${bytes}")
+  endif()
+endforeach()
+message(STATUS "Vesk.dll exports exactly the twelve names, ordinals 1 to 12")

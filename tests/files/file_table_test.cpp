@@ -1,0 +1,125 @@
+#include "files/file_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "interface/work_state.h"
+#include "support/library_state.h"
+
+namespace {
+
+using vesk::AddSlot;
+using vesk::AdvancePosition;
+using vesk::FileTable;
+using vesk::FindSlot;
+using vesk::RemoveSlot;
+using vesk_test::TakeSnapshot;
+
+class FileTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (vesk::FileSlot& slot : FileTable) {
+      slot = vesk::FileSlot{};
+    }
+  }
+  void TearDown() override { SetUp(); }
+
+  // Made-up handles: the table only records them.
+  static std::uint32_t HandleNumber(int k) { return 0x100u + 4u * static_cast<std::uint32_t>(k); }
+  void FillTable() {
+    for (int k = 0; k < vesk::kFileTableSlots; ++k) {
+      ASSERT_EQ(AddSlot(HandleNumber(k), vesk::kModeRead), &FileTable[k]);
+    }
+  }
+};
+
+TEST_F(FileTableTest, NineteenAddsTakeTheSlotsInOrderAndATwentiethFindsNone) {
+  FillTable();
+  const auto before = TakeSnapshot();
+  EXPECT_EQ(AddSlot(0x9999, vesk::kModeWrite), nullptr);
+  EXPECT_TRUE(vesk_test::SameState(before, TakeSnapshot()));
+}
+
+TEST_F(FileTableTest, AFreedSlotIsTheFirstOneTakenAgain) {
+  FillTable();
+  RemoveSlot(HandleNumber(2));
+  EXPECT_EQ(FindSlot(HandleNumber(2)), nullptr);
+  EXPECT_EQ(AddSlot(0x7770, vesk::kModeReadWrite), &FileTable[2]);
+}
+
+TEST_F(FileTableTest, ANewSlotStartsAtPositionZeroWithTheNewMode) {
+  FileTable[0] = vesk::FileSlot{0, 3, 123456789};  // free, but holding old values
+  vesk::FileSlot* slot = AddSlot(0x40, vesk::kModeWrite);
+  ASSERT_EQ(slot, &FileTable[0]);
+  EXPECT_EQ(slot->handle, 0x40u);
+  EXPECT_EQ(slot->mode, vesk::kModeWrite);
+  EXPECT_EQ(slot->position, 0);
+}
+
+TEST_F(FileTableTest, FindSlotFindsTheHandlesSlot) {
+  FillTable();
+  EXPECT_EQ(FindSlot(HandleNumber(7)), &FileTable[7]);
+  EXPECT_EQ(FindSlot(0x5555), nullptr);
+}
+
+TEST_F(FileTableTest, HandleZeroNamesNoSlotEvenWhenSlotsAreFree) {
+  AddSlot(0x40, vesk::kModeRead);
+  EXPECT_EQ(FindSlot(0), nullptr);
+  const auto before = TakeSnapshot();
+  AdvancePosition(0, 10);
+  RemoveSlot(0);
+  EXPECT_TRUE(vesk_test::SameState(before, TakeSnapshot()));
+}
+
+TEST_F(FileTableTest, RemovingAnUnknownHandleChangesNothing) {
+  FillTable();
+  const auto before = TakeSnapshot();
+  RemoveSlot(0x5555);
+  EXPECT_TRUE(vesk_test::SameState(before, TakeSnapshot()));
+}
+
+TEST_F(FileTableTest, AdvancingAHandleWithoutSlotChangesNothingAtAll) {
+  vesk::WorkValue = vesk::WorkValueHalves{11, 22};
+  vesk::TransferCount = 33;
+  const auto before = TakeSnapshot();
+  AdvancePosition(0x40, 100);
+  EXPECT_TRUE(vesk_test::SameState(before, TakeSnapshot()));
+}
+
+struct AdvanceCase {
+  std::int64_t start;
+  std::uint32_t count;
+  std::int64_t end;
+};
+
+class AdvancePositionTest : public FileTableTest,
+                            public ::testing::WithParamInterface<AdvanceCase> {};
+
+TEST_P(AdvancePositionTest, AddsTheCountAndLeavesTheWorkStateBehind) {
+  vesk::FileSlot* slot = AddSlot(0x40, vesk::kModeRead);
+  slot->position = GetParam().start;
+  AdvancePosition(0x40, GetParam().count);
+  EXPECT_EQ(slot->position, GetParam().end);
+  EXPECT_EQ(vesk::WorkValueWhole(), GetParam().end);
+  EXPECT_EQ(vesk::TransferCount, GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, AdvancePositionTest,
+                         ::testing::Values(AdvanceCase{0, 0, 0}, AdvanceCase{77, 0, 77},
+                                           AdvanceCase{0, 512, 512},
+                                           // Across the 32-bit boundary: high half 1, low half 0.
+                                           AdvanceCase{4294967295, 1, 4294967296},
+                                           // Counts of 2^31 and more still move forward.
+                                           AdvanceCase{0, 0x80000000u, 2147483648},
+                                           AdvanceCase{10, 0xFFFFFFFFu, 4294967305}));
+
+TEST_F(FileTableTest, APositionPastFourGibibytesKeepsBothHalves) {
+  vesk::FileSlot* slot = AddSlot(0x40, vesk::kModeRead);
+  slot->position = 4294967295;
+  AdvancePosition(0x40, 1);
+  EXPECT_EQ(vesk::WorkValue.high, 1u);
+  EXPECT_EQ(vesk::WorkValue.low, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// VeskRead and VeskWrite: bytes moved, the NUL behind the data, positions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/file_table.h"
+#include "platform/system.h"
+#include "support/library_test.h"
+#include "vesk.h"
+
+namespace {
+
+using vesk_test::LibraryTest;
+using vesk_test::ReadFileBytes;
+using vesk_test::SlotIndexOf;
+
+constexpr unsigned char kFill = 0xEE;
+
+class TransferTest : public LibraryTest {
+ protected:
+  std::vector<unsigned char> buffer_ = std::vector<unsigned char>(64, kFill);
+
+  std::int64_t Position(VeskHandle handle) const {
+    return vesk::FileTable[SlotIndexOf(handle)].position;
+  }
+  std::string Bytes(std::size_t from, std::size_t count) const {
+    return std::string(buffer_.begin() + static_cast<std::ptrdiff_t>(from),
+                       buffer_.begin() + static_cast<std::ptrdiff_t>(from + count));
+  }
+};
+
+TEST_F(TransferTest, AReadPastTheEndMovesWhatThereIsAndPutsTheNulBehindIt) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "ten", "0123456789");
+  EXPECT_EQ(VeskRead(handle, buffer_.data(), 0, 16), 10u);
+  EXPECT_EQ(Bytes(0, 10), "0123456789");
+  EXPECT_EQ(buffer_[10], 0);
+  EXPECT_EQ(buffer_[11], kFill);
+  EXPECT_EQ(Position(handle), 10);
+
+  buffer_.assign(64, kFill);
+  EXPECT_EQ(VeskRead(handle, buffer_.data(), 0, 16), 0u);
+  EXPECT_EQ(buffer_[0], 0);
+  EXPECT_EQ(buffer_[1], kFill);
+  EXPECT_EQ(Position(handle), 10);
+}
+
+TEST_F(TransferTest, AReadOfZeroBytesStoresOnlyTheNul) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "f", "abc");
+  EXPECT_EQ(VeskRead(handle, buffer_.data(), 5, 0), 0u);
+  EXPECT_EQ(buffer_[5], 0);
+  EXPECT_EQ(buffer_[4], kFill);
+  EXPECT_EQ(buffer_[6], kFill);
+  EXPECT_EQ(Position(handle), 0);
+}
+
+TEST_F(TransferTest, TheTransferAddressIsBasePlusOffsetAndReadsContinue) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "f", "abcdefghij");
+  EXPECT_EQ(VeskRead(handle, buffer_.data(), 7, 4), 4u);
+  EXPECT_EQ(Bytes(7, 4), "abcd");
+  EXPECT_EQ(buffer_[6], kFill);
+  EXPECT_EQ(buffer_[11], 0);
+  EXPECT_EQ(VeskRead(handle, buffer_.data(), 20, 3), 3u);
+  EXPECT_EQ(Bytes(20, 3), "efg");
+  EXPECT_EQ(Position(handle), 7);
+}
+
+TEST_F(TransferTest, AWriteReportsTheCountAdvancesAndLeavesTheBufferAlone) {
+  const VeskHandle handle = VeskOpenW(PathOf("out").c_str());
+  std::memcpy(buffer_.data(), "hello world", 11);
+  const std::vector<unsigned char> before = buffer_;
+  EXPECT_EQ(VeskWrite(handle, buffer_.data(), 6, 5), 5u);
+  EXPECT_EQ(VeskWrite(handle, buffer_.data(), 5, 1), 1u);
+  EXPECT_EQ(VeskWrite(handle, buffer_.data(), 0, 5), 5u);
+  EXPECT_EQ(buffer_, before);
+  EXPECT_EQ(Position(handle), 11);
+  VeskClose(handle);
+  EXPECT_EQ(ReadFileBytes(PathOf("out")), "world hello");
+}
+
+// The system decides what an open allows; the table's mode is not asked.
+TEST_F(TransferTest, TheSystemRefusesTransfersTheOpenDidNotAskFor) {
+  const VeskHandle writer = VeskOpenW(PathOf("w").c_str());
+  EXPECT_EQ(VeskRead(writer, buffer_.data(), 0, 8), 0u);
+  EXPECT_EQ(buffer_[0], 0);
+  EXPECT_EQ(Position(writer), 0);
+
+  const VeskHandle reader = MakeAndOpen(&VeskOpenR, "r", "read only");
+  EXPECT_EQ(VeskWrite(reader, "xx", 0, 2), 0u);
+  EXPECT_EQ(Position(reader), 0);
+  VeskClose(reader);
+  EXPECT_EQ(ReadFileBytes(PathOf("r")), "read only");
+}
+
+TEST_F(TransferTest, TransfersOnHandlesTheLibraryDoesNotKnowAreRefused) {
+  for (const VeskHandle bogus : {0u, VESK_INVALID_HANDLE, 0x12345678u}) {
+    buffer_.assign(64, kFill);
+    EXPECT_EQ(VeskRead(bogus, buffer_.data(), 0, 8), 0u);
+    EXPECT_EQ(buffer_[0], 0);
+    EXPECT_EQ(VeskWrite(bogus, buffer_.data(), 0, 8), 0u);
+  }
+  EXPECT_EQ(vesk_test::UsedSlots(), 0);
+}
+
+TEST_F(TransferTest, AHandleWithoutSlotStillTransfersButIsNotTracked) {
+  vesk_test::WriteFileBytes(PathOf("direct"), "direct bytes");
+  const vesk::platform::Handle handle = vesk::platform::OpenSystemFile(
+      PathOf("direct").c_str(), vesk::platform::kGenericRead | vesk::platform::kGenericWrite,
+      vesk::platform::kShareRead | vesk::platform::kShareWrite, vesk::platform::kOpenExisting);
+  ASSERT_NE(handle, vesk::platform::kInvalidHandle);
+  EXPECT_EQ(VeskRead(handle, buffer_.data(), 0, 6), 6u);
+  EXPECT_EQ(Bytes(0, 6), "direct");
+  EXPECT_EQ(VeskWrite(handle, "_", 0, 1), 1u);
+  EXPECT_EQ(VeskGetPos(handle), 0);
+  EXPECT_EQ(vesk_test::UsedSlots(), 0);
+  EXPECT_NE(VeskClose(handle), 0);
+  EXPECT_EQ(ReadFileBytes(PathOf("direct")), "direct_bytes");
+}
+
+TEST_F(TransferTest, ANullTransferAddressMovesNothingAndStoresNothing) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenRW, "f", "abc");
+  EXPECT_EQ(VeskRead(handle, nullptr, 0, 0), 0u);
+  EXPECT_EQ(VeskRead(handle, nullptr, 0, 3), 0u);
+  EXPECT_EQ(VeskWrite(handle, nullptr, 0, 3), 0u);
+  EXPECT_EQ(Position(handle), 0);
+  VeskClose(handle);
+  EXPECT_EQ(ReadFileBytes(PathOf("f")), "abc");
+}
+
+TEST_F(TransferTest, ALargeTransferIsMovedWhole) {
+  const std::size_t size = 48u << 20;
+  std::vector<unsigned char> data(size + 1);
+  for (std::size_t k = 0; k < size; ++k) {
+    data[k] = static_cast<unsigned char>(k * 7 + (k >> 12));
+  }
+  const VeskHandle writer = VeskOpenW(PathOf("big").c_str());
+  EXPECT_EQ(VeskWrite(writer, data.data(), 0, static_cast<uint32_t>(size)), size);
+  VeskClose(writer);
+  std::vector<unsigned char> back(size + 1, 0);
+  const VeskHandle reader = VeskOpenR(PathOf("big").c_str());
+  EXPECT_EQ(VeskRead(reader, back.data(), 0, static_cast<uint32_t>(size)), size);
+  EXPECT_EQ(Position(reader), static_cast<std::int64_t>(size));
+  back[size] = data[size];
+  EXPECT_TRUE(back == data);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Handles of the POSIX layer look like Windows handles to a host.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/posix/handle_table.h"
+#include "platform/system.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+namespace platform = vesk::platform;
+using platform::Handle;
+using platform::kInvalidHandle;
+
+class PosixHandlesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vesk_test::WriteFileBytes(path_, "bytes"); }
+  Handle OpenOne() const {
+    return platform::OpenSystemFile(path_.c_str(), platform::kGenericRead,
+                                    platform::kShareRead | platform::kShareWrite,
+                                    platform::kOpenExisting);
+  }
+  vesk_test::ScratchDirectory scratch_;
+  std::string path_ = scratch_.PathOf("f");
+};
+
+TEST_F(PosixHandlesTest, AreNeverZeroNorAllOnesAndNeverRepeatWhileOpen) {
+  for (int round = 0; round < 300; ++round) {
+    std::set<Handle> open;
+    for (int k = 0; k < 5; ++k) {
+      const Handle handle = OpenOne();
+      ASSERT_NE(handle, 0u);
+      ASSERT_NE(handle, kInvalidHandle);
+      EXPECT_EQ(handle % 4, 0u);
+      EXPECT_TRUE(open.insert(handle).second);
+    }
+    for (const Handle handle : open) {
+      EXPECT_EQ(platform::CloseSystemHandle(handle), 1);
+    }
+  }
+}
+
+// A stale handle must not reach the file that now has its place.
+TEST_F(PosixHandlesTest, AClosedHandleIsRefusedEvenAfterItsPlaceIsReused) {
+  const Handle first = OpenOne();
+  platform::CloseSystemHandle(first);
+  const Handle second = OpenOne();
+  ASSERT_NE(second, first);
+  char byte = 0;
+  std::uint32_t moved = 7;
+  EXPECT_FALSE(platform::ReadSystemFile(first, &byte, 1, &moved));
+  EXPECT_EQ(moved, 0u);
+  EXPECT_EQ(platform::CloseSystemHandle(first), 0);
+  EXPECT_TRUE(platform::ReadSystemFile(second, &byte, 1, &moved));
+  EXPECT_EQ(moved, 1u);
+  EXPECT_EQ(platform::CloseSystemHandle(second), 1);
+}
+
+TEST_F(PosixHandlesTest, MadeUpValuesAreNoHandles) {
+  for (const Handle made_up : {0u, 1u, 4u, 0x10004u, 0x12345678u, kInvalidHandle}) {
+    std::uint32_t high = 0;
+    bool failed = false;
+    platform::GetSystemFileSize(made_up, &high, &failed);
+    EXPECT_TRUE(failed) << made_up;
+    EXPECT_EQ(platform::CloseSystemHandle(made_up), 0);
+  }
+}
+
+TEST_F(PosixHandlesTest, OpensBeyondTheLayersCapacityFailCleanly) {
+  std::vector<Handle> handles;
+  for (int k = 0; k < vesk::platform::posix::kMaxOpenHandles + 10; ++k) {
+    const Handle handle = OpenOne();
+    if (handle == kInvalidHandle) {
+      break;
+    }
+    handles.push_back(handle);
+  }
+  EXPECT_LE(handles.size(), static_cast<std::size_t>(vesk::platform::posix::kMaxOpenHandles));
+  EXPECT_GT(handles.size(), 19u);
+  for (const Handle handle : handles) {
+    platform::CloseSystemHandle(handle);
+  }
+  const Handle again = OpenOne();
+  EXPECT_NE(again, kInvalidHandle);
+  platform::CloseSystemHandle(again);
+}
+
+}  // namespace

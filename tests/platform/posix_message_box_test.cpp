@@ -1,0 +1,112 @@
+// The message box on the controlling terminal, answered through a pseudo
+// terminal as a person would answer it.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/system.h"
+#include "vesk.h"
+
+namespace {
+
+namespace platform = vesk::platform;
+
+struct TerminalSession {
+  std::string shown;
+  int exit_code;
+};
+
+// Runs show() in a child whose controlling terminal is a new pseudo
+// terminal, sends keys once the buttons are on screen, and collects what the
+// box showed and the child's exit code (the box's answer).
+template <typename Show>
+TerminalSession AnswerOnTerminal(Show show, const std::string& keys) {
+  int controller = -1;
+  const pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    _exit(show());
+  }
+  TerminalSession session{"", -1};
+  bool answered = false;
+  for (;;) {
+    pollfd waiting = {controller, POLLIN, 0};
+    if (poll(&waiting, 1, 10000) <= 0) {
+      break;
+    }
+    char chunk[512];
+    const ssize_t got = read(controller, chunk, sizeof chunk);
+    if (got <= 0) {
+      break;
+    }
+    session.shown.append(chunk, static_cast<std::size_t>(got));
+    if (!answered && session.shown.find("< OK: Enter >") != std::string::npos) {
+      // Give the box a moment to switch the terminal to single keys.
+      usleep(100000);
+      EXPECT_EQ(write(controller, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+      answered = true;
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(controller);
+  session.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return session;
+}
+
+TEST(PosixMessageBoxTest, TheInformationBoxReadsRightAndEnterAnswersOk) {
+  const TerminalSession session = AnswerOnTerminal([] { return Dll_Info(); }, "\r");
+  EXPECT_EQ(session.exit_code, 1);
+  EXPECT_NE(session.shown.find("DLL Information"), std::string::npos);
+  EXPECT_NE(session.shown.find("F\xC3\xBCr Sch\xC3\xA4"
+                               "den"),
+            std::string::npos)
+      << session.shown;
+  EXPECT_NE(session.shown.find("\xC3\xBC"
+                               "bernommen"),
+            std::string::npos);
+  EXPECT_EQ(session.shown.find("Cancel"), std::string::npos);
+}
+
+struct AnswerCase {
+  const char* keys;
+  std::uint32_t style;
+  int answer;
+};
+
+class PosixMessageBoxAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(PosixMessageBoxAnswerTest, KeysGiveTheButtonsResult) {
+  const AnswerCase c = GetParam();
+  const TerminalSession session = AnswerOnTerminal(
+      [&] { return platform::ShowSystemMessageBox("text\x1B[2J", "caption", c.style); }, c.keys);
+  EXPECT_EQ(session.exit_code, c.answer);
+  // Control bytes of the text are shown harmlessly, never sent as such.
+  EXPECT_EQ(session.shown.find("\x1B[2J"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PosixMessageBoxAnswerTest,
+                         ::testing::Values(AnswerCase{"\r", platform::kMbOkCancel, 1},
+                                           AnswerCase{"\x1B", platform::kMbOkCancel, 2},
+                                           AnswerCase{"c", platform::kMbOkCancel, 2},
+                                           AnswerCase{"xyz\r", platform::kMbOkCancel, 1},
+                                           AnswerCase{"\x1B", platform::kMbOk, 1}));
+
+TEST(PosixMessageBoxTest, WithoutATerminalNoBoxIsShownAndTheResultIsZero) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();  // a new session has no controlling terminal
+    _exit(platform::ShowSystemMessageBox("text", "caption", platform::kMbOk));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

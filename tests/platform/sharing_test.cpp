@@ -1,0 +1,124 @@
+// Sharing as the three opens ask for it. Windows refuses a new open when an
+// open handle's sharing does not allow the new access, or when the new
+// open's sharing does not allow an open handle's access; the POSIX layer
+// does the same. A refused open must not touch the file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/library_test.h"
+#include "vesk.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using OpenFunction = VeskHandle(VESK_CALL*)(const char*);
+using vesk_test::LibraryTest;
+using vesk_test::ReadFileBytes;
+
+struct SharingCase {
+  const char* name;
+  OpenFunction held;
+  OpenFunction second;
+  bool second_opens;
+};
+
+constexpr const char* kContents = "contents that a refused open must not empty";
+
+class SharingTest : public LibraryTest, public ::testing::WithParamInterface<SharingCase> {
+ protected:
+  std::string PreparedFile() {
+    const std::string path = PathOf("shared.txt");
+    vesk_test::WriteFileBytes(path, kContents);
+    return path;
+  }
+};
+
+TEST_P(SharingTest, WithinOneProcess) {
+  const std::string path = PreparedFile();
+  const VeskHandle held = GetParam().held(path.c_str());
+  ASSERT_NE(held, VESK_INVALID_HANDLE);
+  if (GetParam().held == &VeskOpenW) {
+    VeskWrite(held, kContents, 0, static_cast<uint32_t>(std::string(kContents).size()));
+  }
+  const VeskHandle second = GetParam().second(path.c_str());
+  if (GetParam().second_opens) {
+    EXPECT_NE(second, VESK_INVALID_HANDLE);
+    EXPECT_NE(second, 0u);
+    VeskClose(second);
+  } else {
+    EXPECT_EQ(second, VESK_INVALID_HANDLE);
+    EXPECT_EQ(vesk_test::UsedSlots(), 1);
+  }
+  VeskClose(held);
+  EXPECT_EQ(ReadFileBytes(path), kContents);
+  // Once the holder is gone, the open that was refused succeeds.
+  const VeskHandle later = GetParam().second(path.c_str());
+  EXPECT_NE(later, VESK_INVALID_HANDLE);
+  VeskClose(later);
+}
+
+#if !defined(_WIN32)
+// The same across processes: the child makes the second open.
+TEST_P(SharingTest, AcrossProcesses) {
+  const std::string path = PreparedFile();
+  const VeskHandle held = GetParam().held(path.c_str());
+  ASSERT_NE(held, VESK_INVALID_HANDLE);
+  if (GetParam().held == &VeskOpenW) {
+    VeskWrite(held, kContents, 0, static_cast<uint32_t>(std::string(kContents).size()));
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const VeskHandle second = GetParam().second(path.c_str());
+    _exit(second == VESK_INVALID_HANDLE ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) == 0, GetParam().second_opens);
+  VeskClose(held);
+  if (!GetParam().second_opens) {
+    EXPECT_EQ(ReadFileBytes(path), kContents);
+  }
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Opens, SharingTest,
+                         ::testing::Values(
+                             // VeskOpenW shares nothing: every other open fails.
+                             SharingCase{"WriteThenRead", &VeskOpenW, &VeskOpenR, false},
+                             SharingCase{"WriteThenWrite", &VeskOpenW, &VeskOpenW, false},
+                             SharingCase{"WriteThenReadWrite", &VeskOpenW, &VeskOpenRW, false},
+                             // VeskOpenR shares reading only.
+                             SharingCase{"ReadThenRead", &VeskOpenR, &VeskOpenR, true},
+                             SharingCase{"ReadThenWrite", &VeskOpenR, &VeskOpenW, false},
+                             SharingCase{"ReadThenReadWrite", &VeskOpenR, &VeskOpenRW, false},
+                             // VeskOpenRW shares both, but VeskOpenR shares no writing.
+                             SharingCase{"ReadWriteThenRead", &VeskOpenRW, &VeskOpenR, false},
+                             SharingCase{"ReadWriteThenReadWrite", &VeskOpenRW, &VeskOpenRW, true},
+                             SharingCase{"ReadWriteThenWrite", &VeskOpenRW, &VeskOpenW, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(LibraryTest, ManyReadersShareAFileAndAWriterWaitsForTheLastOne) {
+  const std::string path = PathOf("shared.txt");
+  vesk_test::WriteFileBytes(path, kContents);
+  VeskHandle readers[5];
+  for (VeskHandle& reader : readers) {
+    reader = VeskOpenR(path.c_str());
+    ASSERT_NE(reader, VESK_INVALID_HANDLE);
+  }
+  for (const VeskHandle reader : readers) {
+    EXPECT_EQ(VeskOpenW(path.c_str()), VESK_INVALID_HANDLE);
+    VeskClose(reader);
+  }
+  const VeskHandle writer = VeskOpenW(path.c_str());
+  EXPECT_NE(writer, VESK_INVALID_HANDLE);
+  VeskClose(writer);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// White-box access to the library's static state, for tests that link the
+// library's objects directly.
+#ifndef VESK_TESTS_SUPPORT_LIBRARY_STATE_H
+#define VESK_TESTS_SUPPORT_LIBRARY_STATE_H
+
+#include <cstdint>
+#include <string>
+
+#include "files/file_table.h"
+#include "interface/work_state.h"
+
+namespace vesk_test {
+
+// Closes every handle the table still holds and puts all state back to what
+// it is when the library is loaded.
+void ResetLibraryState();
+
+// A copy of everything the exports share, to show that something did not
+// change it.
+struct LibraryStateSnapshot {
+  char* number_buffer;
+  vesk::WorkValueHalves work_value;
+  std::uint32_t transfer_count;
+  vesk::FileSlot table[vesk::kFileTableSlots];
+};
+
+LibraryStateSnapshot TakeSnapshot();
+bool SameState(const LibraryStateSnapshot& before, const LibraryStateSnapshot& after);
+
+int UsedSlots();
+// The index of the handle's slot, or -1.
+int SlotIndexOf(std::uint32_t handle);
+
+}  // namespace vesk_test
+
+#endif  // VESK_TESTS_SUPPORT_LIBRARY_STATE_H

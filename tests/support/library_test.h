@@ -1,0 +1,64 @@
+// The fixture of the white-box suites: a scratch directory, a registered
+// number buffer guarded by sentinel bytes, and the library's state reset
+// before and after each test.
+#ifndef VESK_TESTS_SUPPORT_LIBRARY_TEST_H
+#define VESK_TESTS_SUPPORT_LIBRARY_TEST_H
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/library_state.h"
+#include "support/scratch_directory.h"
+#include "vesk.h"
+
+namespace vesk_test {
+
+inline constexpr char kSentinel = '#';
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLibraryState();
+    std::memset(number_, kSentinel, sizeof number_);
+    number_[sizeof number_ - 1] = '\0';
+    DllInit(number_);
+  }
+  void TearDown() override { ResetLibraryState(); }
+
+  std::string PathOf(const std::string& name) const { return scratch_.PathOf(name); }
+  std::string Text() const { return number_; }
+  void SetText(const std::string& text) {
+    std::memset(number_, kSentinel, sizeof number_);
+    std::memcpy(number_, text.c_str(), text.size() + 1);
+  }
+  // Sentinels only, so that OnlyTextWritten can tell what a rendering wrote.
+  void ClearText() {
+    std::memset(number_, kSentinel, sizeof number_);
+    number_[sizeof number_ - 1] = '\0';
+  }
+  // After ClearText: true when nothing behind the text's NUL was written.
+  bool OnlyTextWritten() const {
+    const std::size_t length = std::strlen(number_);
+    for (std::size_t k = length + 1; k + 1 < sizeof number_; ++k) {
+      if (number_[k] != kSentinel) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // A file with these bytes, opened through the library.
+  VeskHandle MakeAndOpen(VeskHandle(VESK_CALL* open)(const char*), const std::string& name,
+                         const std::string& bytes) {
+    WriteFileBytes(PathOf(name), bytes);
+    return open(PathOf(name).c_str());
+  }
+
+  ScratchDirectory scratch_;
+  char number_[48];
+};
+
+}  // namespace vesk_test
+
+#endif  // VESK_TESTS_SUPPORT_LIBRARY_TEST_H
