@@ -11,7 +11,8 @@ configure_file(${PROJECT_SOURCE_DIR}/src/interface/Vesk.rc.in
 target_sources(vesk PRIVATE ${VESK_COMPILER_SUPPORT} ${VESK_DEF_FILE}
   ${VESK_GENERATED_DIR}/Vesk.rc)
 set_source_files_properties(${VESK_COMPILER_SUPPORT} PROPERTIES
-  COMPILE_OPTIONS "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns")
+  COMPILE_OPTIONS
+  "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns;-fno-asynchronous-unwind-tables")
 
 set_target_properties(vesk PROPERTIES
   OUTPUT_NAME Vesk

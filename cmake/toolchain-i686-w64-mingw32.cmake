@@ -3,9 +3,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(VESK_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${VESK_MINGW_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${VESK_MINGW_TRIPLE}-g++)
-set(CMAKE_ASM_COMPILER ${VESK_MINGW_TRIPLE}-gcc)
+# The posix-threads variant: GoogleTest needs std::mutex. Vesk.dll itself
+# uses no threads and links no runtime, so the variant changes nothing there.
+set(CMAKE_C_COMPILER ${VESK_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VESK_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_ASM_COMPILER ${VESK_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_RC_COMPILER ${VESK_MINGW_TRIPLE}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VESK_MINGW_TRIPLE})

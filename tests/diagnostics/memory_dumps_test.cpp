@@ -161,7 +161,12 @@ TEST_F(MemoryDumpsTest, ASecondOpenClosesTheFirstFile) {
   const vesk::platform::Handle first = vesk::DumpHandle;
   DumpMemory(nullptr, nullptr, 0, DumpOpen);
   EXPECT_NE(vesk::DumpHandle, 0u);
-  EXPECT_EQ(vesk::platform::CloseSystemHandle(first), 0) << "the first handle is still open";
+  // Windows hands out the lowest free value, so the new file may carry the
+  // old value: that alone shows the first handle was closed. Otherwise the
+  // old value must no longer name an open handle.
+  if (vesk::DumpHandle != first) {
+    EXPECT_EQ(vesk::platform::CloseSystemHandle(first), 0) << "the first handle is still open";
+  }
   DumpMemory(nullptr, nullptr, 0, DumpClose);
   EXPECT_EQ(vesk::DumpHandle, 0u);
 }
