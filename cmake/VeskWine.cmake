@@ -13,7 +13,8 @@ set(VESK_WINE_ENVIRONMENT
 
 set(CMAKE_CROSSCOMPILING_EMULATOR
   ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${VESK_WINE_ENVIRONMENT}
-  ${VESK_WINE})
+  VESK_WINE=${VESK_WINE} VESK_WINESERVER=${VESK_WINESERVER}
+  ${PROJECT_SOURCE_DIR}/cmake/run-under-wine)
 
 # Creating a prefix takes a while and must not race the tests, so the build
 # makes it once.

@@ -10,7 +10,9 @@ set(CMAKE_CXX_COMPILER ${VESK_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_ASM_COMPILER ${VESK_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_RC_COMPILER ${VESK_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${VESK_MINGW_TRIPLE})
+# Appended, so that a prefix given on the command line (-DCMAKE_FIND_ROOT_PATH)
+# is searched as well: that is how a cross-built host finds an installed Vesk.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${VESK_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

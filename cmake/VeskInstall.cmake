@@ -1,0 +1,42 @@
+# cmake --install: the library, vesk.h, the import libraries (Windows), the
+# vesk tool, a CMake package giving Vesk::Vesk, and vesk.pc on Linux.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set_target_properties(vesk PROPERTIES EXPORT_NAME Vesk)
+install(TARGETS vesk EXPORT VeskTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/vesk.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32)
+  # Vesk.lib, made beside the DLL for the Microsoft linker.
+  install(FILES ${PROJECT_BINARY_DIR}/lib/Vesk.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+if(TARGET vesk_tool)
+  install(TARGETS vesk_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+  ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/hosts.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(VESK_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vesk)
+install(EXPORT VeskTargets NAMESPACE Vesk:: DESTINATION ${VESK_PACKAGE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VeskConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/VeskConfig.cmake
+  INSTALL_DESTINATION ${VESK_PACKAGE_DIR})
+# 2.x hosts keep working with any later 2.y; the size of a pointer must
+# match (Vesk.dll is for 32-bit hosts).
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/VeskConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/VeskConfig.cmake ${PROJECT_BINARY_DIR}/VeskConfigVersion.cmake
+  DESTINATION ${VESK_PACKAGE_DIR})
+
+if(NOT WIN32)
+  file(RELATIVE_PATH VESK_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" VESK_PC_TO_PREFIX "${VESK_PC_TO_PREFIX}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/vesk.pc.in ${PROJECT_BINARY_DIR}/vesk.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/vesk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()

@@ -1,0 +1,54 @@
+// The version resource of Vesk.dll, read the way Windows' own tools read it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vesk_version.h"
+
+namespace {
+
+class VersionResourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA("Vesk.dll", &ignored);
+    ASSERT_GT(size, 0u);
+    data_.resize(size);
+    ASSERT_TRUE(GetFileVersionInfoA("Vesk.dll", 0, size, data_.data()));
+  }
+
+  std::string Value(const char* name) {
+    void* text = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+    if (!VerQueryValueA(data_.data(), path.c_str(), &text, &length) || length == 0) {
+      return "<none>";
+    }
+    return static_cast<const char*>(text);
+  }
+
+  std::vector<char> data_;
+};
+
+TEST_F(VersionResourceTest, CarriesTheVersionAndNames) {
+  void* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(data_.data(), "\\", &fixed, &length));
+  const auto* info = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+  EXPECT_EQ(info->dwFileVersionMS, MAKELONG(VESK_VERSION_MINOR, VESK_VERSION_MAJOR));
+  EXPECT_EQ(info->dwFileVersionLS, MAKELONG(0, VESK_VERSION_PATCH));
+  EXPECT_EQ(info->dwProductVersionMS, MAKELONG(0, 2));
+  EXPECT_EQ(info->dwProductVersionLS, 0u);
+  EXPECT_EQ(info->dwFileType, static_cast<DWORD>(VFT_DLL));
+
+  EXPECT_EQ(Value("FileVersion"), "2.0.0.0");
+  EXPECT_EQ(Value("ProductVersion"), "2.0.0.0");
+  EXPECT_EQ(Value("ProductName"), "Vesk");
+  EXPECT_EQ(Value("OriginalFilename"), "Vesk.dll");
+  EXPECT_NE(Value("FileDescription"), "<none>");
+}
+
+}  // namespace

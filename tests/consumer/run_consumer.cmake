@@ -1,0 +1,72 @@
+# The road of a host project: install Vesk, find it, build, run.
+string(REPLACE "|" ";" runner "${RUNNER}")
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}\n${err}")
+  endif()
+  message(STATUS "${out}")
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+foreach(installed include/vesk.h lib/cmake/Vesk/VeskConfig.cmake
+    lib/cmake/Vesk/VeskConfigVersion.cmake share/doc/Vesk/LICENSE)
+  if(NOT EXISTS ${prefix}/${installed})
+    message(FATAL_ERROR "the install lacks ${installed}")
+  endif()
+endforeach()
+if(WINDOWS)
+  foreach(installed bin/Vesk.dll bin/vesk.exe lib/libVesk.dll.a lib/Vesk.lib)
+    if(NOT EXISTS ${prefix}/${installed})
+      message(FATAL_ERROR "the install lacks ${installed}")
+    endif()
+  endforeach()
+else()
+  foreach(installed lib/libvesk.so.2 lib/libvesk.so lib/pkgconfig/vesk.pc bin/vesk)
+    if(NOT EXISTS ${prefix}/${installed})
+      message(FATAL_ERROR "the install lacks ${installed}")
+    endif()
+  endforeach()
+endif()
+
+set(toolchain_option)
+if(TOOLCHAIN)
+  set(toolchain_option -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix})
+endif()
+set(sanitizer_options)
+if(SANITIZED)
+  set(sanitizer_options -DCMAKE_C_COMPILER=clang
+    "-DCMAKE_C_FLAGS=-fsanitize=address,undefined"
+    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined -lstdc++ -lubsan")
+endif()
+run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/build ${toolchain_option}
+  ${sanitizer_options} -DCMAKE_PREFIX_PATH=${prefix} -DHOST_SOURCE=${HOST_SOURCE}
+  -DCMAKE_BUILD_TYPE=Release)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+
+if(WINDOWS)
+  # A Windows host finds Vesk.dll next to itself.
+  file(COPY ${prefix}/bin/Vesk.dll DESTINATION ${WORK_DIR}/build)
+  run(${runner} ${WORK_DIR}/build/consumer.exe ${WORK_DIR}/consumer.bin)
+  run(${runner} ${prefix}/bin/vesk.exe demo)
+else()
+  run(${WORK_DIR}/build/consumer ${WORK_DIR}/consumer.bin)
+  run(${prefix}/bin/vesk demo)
+  if(NOT SANITIZED)
+    # The same host through pkg-config.
+    set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+    execute_process(COMMAND pkg-config --cflags --libs vesk
+      OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "pkg-config does not know vesk")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    run(${C_COMPILER} -std=c99 ${HOST_SOURCE} ${flags} -Wl,-rpath,${prefix}/lib
+      -o ${WORK_DIR}/pkg-config-host)
+    run(${WORK_DIR}/pkg-config-host ${WORK_DIR}/pkg-config.bin)
+  endif()
+endif()

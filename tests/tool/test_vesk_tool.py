@@ -1,0 +1,184 @@
+"""The vesk command-line tool, driven the way shell and batch scripts use it."""
+import argparse
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+
+EXIT_SUCCESS, EXIT_USAGE, EXIT_MISSING, EXIT_REFUSED = 0, 1, 2, 3
+EXIT_MALFORMED, EXIT_PAST_END, EXIT_NO_LIBRARY = 4, 5, 8
+
+FOUR_GIB_PLUS_FIVE = 4294967301
+
+
+def run(*arguments, stdin=b""):
+    runner = [part for part in ARGS.runner.split("|") if part]
+    return subprocess.run(runner + [ARGS.vesk, *arguments], input=stdin,
+                          capture_output=True, timeout=120, check=False)
+
+
+class VeskToolTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.mkdtemp(prefix="vesk-tool-")
+
+    def tearDown(self):
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+    def path(self, name, contents=None):
+        path = os.path.join(self.directory, name)
+        if contents is not None:
+            with open(path, "wb") as file:
+                file.write(contents)
+        return path
+
+    def contents(self, path):
+        with open(path, "rb") as file:
+            return file.read()
+
+    def assertFails(self, result, code, message):
+        self.assertEqual(result.returncode, code, result.stderr)
+        self.assertIn(message, result.stderr.decode())
+        self.assertEqual(result.stdout, b"")
+
+    def test_help_and_version(self):
+        help_result = run("--help")
+        self.assertEqual(help_result.returncode, EXIT_SUCCESS)
+        self.assertIn(b"usage: vesk", help_result.stdout)
+        version = run("--version")
+        self.assertEqual(version.stdout.strip(), b"vesk 2.0.0")
+
+    def test_usage_errors(self):
+        self.assertFails(run(), EXIT_USAGE, "no command")
+        self.assertFails(run("frobnicate"), EXIT_USAGE, "unknown command")
+        self.assertFails(run("read", "x"), EXIT_USAGE, "wrong arguments")
+
+    def test_size_of_small_and_empty_files(self):
+        for contents, size in ((b"", b"0"), (b"12345", b"5"), (b"x" * 100, b"100")):
+            result = run("size", self.path("f", contents))
+            self.assertEqual(result.returncode, EXIT_SUCCESS, result.stderr)
+            self.assertEqual(result.stdout.strip(), size)
+
+    def test_read_prints_a_hex_view_or_raw_bytes(self):
+        path = self.path("f", b"Hello, world!\r\n\x00tail")
+        view = run("read", path, "0", "20")
+        self.assertEqual(view.returncode, EXIT_SUCCESS, view.stderr)
+        lines = view.stdout.decode().splitlines()
+        self.assertEqual(len(lines), 2)
+        self.assertTrue(lines[0].startswith("0000000000000000  48 65 6C 6C"), lines[0])
+        self.assertTrue(lines[0].endswith("|Hello, world!...|"), lines[0])
+        self.assertTrue(lines[1].startswith("0000000000000010  74 61 69 6C"), lines[1])
+        raw = run("read", path, "7", "5", "--raw")
+        self.assertEqual(raw.stdout, b"world")
+        # A count beyond the end gives what there is.
+        self.assertEqual(run("read", path, "16", "100", "--raw").stdout, b"tail")
+        self.assertEqual(run("read", path, "20", "10", "--raw").stdout, b"")
+
+    def test_write_and_truncate(self):
+        path = self.path("f", b"0123456789")
+        self.assertEqual(run("write", path, "3", stdin=b"abc").returncode, EXIT_SUCCESS)
+        self.assertEqual(self.contents(path), b"012abc6789")
+        self.assertEqual(run("write", path, "10", stdin=b"++").returncode, EXIT_SUCCESS)
+        self.assertEqual(self.contents(path), b"012abc6789++")
+        self.assertEqual(run("truncate", path, "4").returncode, EXIT_SUCCESS)
+        self.assertEqual(self.contents(path), b"012a")
+        self.assertEqual(run("truncate", path, "6").returncode, EXIT_SUCCESS)
+        self.assertEqual(self.contents(path), b"012a\x00\x00")
+
+    def test_a_missing_file_is_reported_and_not_created(self):
+        path = self.path("missing")
+        for arguments in (("size", path), ("read", path, "0", "1"), ("write", path, "0"),
+                          ("truncate", path, "0")):
+            self.assertFails(run(*arguments, stdin=b"data"), EXIT_MISSING, "no such file")
+            self.assertFalse(os.path.exists(path))
+
+    def test_malformed_numbers_change_nothing(self):
+        path = self.path("f", b"keep")
+        for bad in ("", "-1", "+1", "1x", " 1", "0x10", "1.5", "1000000000000000000"):
+            self.assertFails(run("read", path, bad, "1"), EXIT_MALFORMED, "decimal number")
+            self.assertFails(run("read", path, "0", bad), EXIT_MALFORMED, "decimal number")
+            self.assertFails(run("write", path, bad, stdin=b"xx"), EXIT_MALFORMED,
+                             "decimal number")
+            self.assertFails(run("truncate", path, bad), EXIT_MALFORMED, "decimal number")
+        self.assertEqual(self.contents(path), b"keep")
+
+    def test_a_position_past_the_end_changes_nothing(self):
+        path = self.path("f", b"0123")
+        self.assertFails(run("read", path, "5", "1"), EXIT_PAST_END, "past the end")
+        self.assertFails(run("write", path, "5", stdin=b"xx"), EXIT_PAST_END, "past the end")
+        self.assertEqual(self.contents(path), b"0123")
+
+    def test_a_read_only_file_is_refused_for_writing(self):
+        # Windows refuses to write a read-only file to anyone; Wine running as
+        # root takes the Unix permissions for its own and writes it.
+        if ARGS.runner and hasattr(os, "geteuid") and os.geteuid() == 0:
+            self.skipTest("Wine run as root does not keep read-only files")
+        path = self.path("ro", b"read only")
+        os.chmod(path, 0o444)
+        self.assertFails(run("write", path, "0", stdin=b"XX"), EXIT_REFUSED, "refused")
+        self.assertFails(run("truncate", path, "0"), EXIT_REFUSED, "refused")
+        self.assertEqual(self.contents(path), b"read only")
+        self.assertEqual(run("read", path, "0", "4", "--raw").stdout, b"read")
+
+    def test_a_file_held_by_another_open_is_refused(self):
+        if not ARGS.holder_library:
+            self.skipTest("needs the native library")
+        library = ctypes.CDLL(ARGS.holder_library)
+        library.VeskOpenW.argtypes = [ctypes.c_char_p]
+        library.VeskOpenW.restype = ctypes.c_uint32
+        library.VeskClose.argtypes = [ctypes.c_uint32]
+        path = self.path("held", b"")
+        handle = library.VeskOpenW(path.encode())
+        try:
+            self.assertFails(run("size", path), EXIT_REFUSED, "another program holds it")
+            self.assertFails(run("write", path, "0", stdin=b"x"), EXIT_REFUSED, "refused")
+        finally:
+            library.VeskClose(handle)
+        self.assertEqual(run("size", path).stdout.strip(), b"0")
+
+    def test_a_library_that_cannot_be_loaded(self):
+        result = run("--library", self.path("no-such-library"), "demo")
+        self.assertFails(result, EXIT_NO_LIBRARY, "cannot load")
+        self.assertEqual(run("--library", ARGS.library, "--version").returncode, EXIT_SUCCESS)
+
+    def test_bytes_past_four_gibibytes_round_trip(self):
+        path = self.path("sparse")
+        with open(path, "wb") as file:
+            file.truncate(FOUR_GIB_PLUS_FIVE + 100)
+            file.seek(FOUR_GIB_PLUS_FIVE)
+            file.write(b"sparse-bytes-at-")
+        self.assertEqual(run("size", path).stdout.strip(), str(FOUR_GIB_PLUS_FIVE + 100).encode())
+        view = run("read", path, str(FOUR_GIB_PLUS_FIVE), "16")
+        self.assertEqual(view.returncode, EXIT_SUCCESS, view.stderr)
+        self.assertTrue(view.stdout.startswith(b"0000000100000005  73 70 61 72"), view.stdout)
+        self.assertIn(b"|sparse-bytes-at-|", view.stdout)
+
+        payload = bytes(range(0x30, 0x40))
+        self.assertEqual(run("write", path, str(FOUR_GIB_PLUS_FIVE), stdin=payload).returncode,
+                         EXIT_SUCCESS)
+        self.assertEqual(run("read", path, str(FOUR_GIB_PLUS_FIVE), "16", "--raw").stdout,
+                         payload)
+        with open(path, "rb") as file:
+            file.seek(FOUR_GIB_PLUS_FIVE - 1)
+            self.assertEqual(file.read(18), b"\x00" + payload + b"\x00")
+
+    def test_demo_walks_the_typical_road(self):
+        result = run("demo")
+        self.assertEqual(result.returncode, EXIT_SUCCESS, result.stdout + result.stderr)
+        self.assertIn(b'number buffer "01048576"', result.stdout)
+        self.assertIn(b'number buffer "01049088"', result.stdout)
+        self.assertIn(b"Every result as expected.", result.stdout)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vesk", required=True)
+    parser.add_argument("--library", required=True)
+    parser.add_argument("--runner", default="")
+    parser.add_argument("--holder-library", default="")
+    ARGS, remaining = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *remaining])
