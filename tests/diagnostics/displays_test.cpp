@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "diagnostics/guarded_memory.h"
 #include "platform/system.h"
+#include "support/guarded_memory.h"
 #include "support/library_state.h"
 #include "support/message_box_recorder.h"
 

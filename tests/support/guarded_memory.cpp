@@ -1,4 +1,4 @@
-#include "diagnostics/guarded_memory.h"
+#include "support/guarded_memory.h"
 
 #include <stdexcept>
 

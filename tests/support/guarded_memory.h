@@ -1,7 +1,7 @@
 // Memory followed by a page that cannot be read, to show that a routine
 // reads no byte past what it may read.
-#ifndef VESK_TESTS_DIAGNOSTICS_GUARDED_MEMORY_H
-#define VESK_TESTS_DIAGNOSTICS_GUARDED_MEMORY_H
+#ifndef VESK_TESTS_SUPPORT_GUARDED_MEMORY_H
+#define VESK_TESTS_SUPPORT_GUARDED_MEMORY_H
 
 #include <cstddef>
 
@@ -24,4 +24,4 @@ class GuardedMemory {
 
 }  // namespace vesk_test
 
-#endif  // VESK_TESTS_DIAGNOSTICS_GUARDED_MEMORY_H
+#endif  // VESK_TESTS_SUPPORT_GUARDED_MEMORY_H
