@@ -16,6 +16,10 @@ namespace {
 constexpr unsigned char kUntouched = 0xA5;
 // Low bits set: no system hands out such a handle.
 constexpr std::uint32_t kMadeUpHandle = 0x7FFF0001u;
+// Every file system in use takes pointers and files up to here. Beyond it
+// each has its own limit (16 TiB on ext4), which the model cannot know: there
+// it takes the system's answer for moves, writes and ends of file.
+constexpr std::int64_t kSurelyAccepted = std::int64_t{1} << 40;
 
 std::string DataFor(const Operation& operation) {
   std::string data(operation.count, '\0');
@@ -142,8 +146,10 @@ std::optional<std::string> ModelRun::Apply(const Operation& operation) {
     }
     case Call::kWrite: {
       const std::string data = DataFor(operation);
+      const auto position = model_.Position(handle);
       const std::uint32_t written = VeskWrite(handle, data.data(), 0, operation.count);
-      const std::uint32_t predicted = model_.Write(handle, data);
+      const bool beyond = position && *position + operation.count > kSurelyAccepted;
+      const std::uint32_t predicted = model_.Write(handle, beyond ? data.substr(0, written) : data);
       if (written != predicted) {
         return "wrote " + std::to_string(written) + " bytes, not " + std::to_string(predicted);
       }
@@ -187,8 +193,13 @@ std::optional<std::string> ModelRun::Apply(const Operation& operation) {
       std::memcpy(number_, operation.text.c_str(), operation.text.size() + 1);
       const VeskHandle result = VeskSeek(handle);
       const auto target = ReadDecimal(operation.text);
+      const vesk::FileSlot* slot = vesk::FindSlot(handle);
+      const bool refused =
+          target && *target > kSurelyAccepted && slot != nullptr && slot->position != *target;
       if (target) {
-        model_.Seek(handle, *target);
+        if (!refused) {
+          model_.Seek(handle, *target);
+        }
         expected_text_ = RenderDecimal(*target);
       } else {
         const auto position = model_.Position(handle);
@@ -200,7 +211,11 @@ std::optional<std::string> ModelRun::Apply(const Operation& operation) {
       break;
     }
     case Call::kSetEOF: {
+      const auto position = model_.Position(handle);
       const bool done = VeskSetEOF(handle) != 0;
+      if (!done && position && *position > kSurelyAccepted) {
+        break;  // the file system's own size limit
+      }
       if (done != model_.SetEndOfFile(handle)) {
         return std::string("VeskSetEOF must ") + (done ? "fail" : "succeed");
       }

@@ -1,0 +1,108 @@
+// Any bytes, of any length, as the number text: read by the decimal reader
+// and by VeskSeek on a real file. Checks that nothing is written outside
+// storage (the sanitizer watches an exactly sized buffer), that the reading
+// is the defined one, that every rendering reads back as its value, and that
+// the tracked position always stays where the system's pointer is.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "files/file_table.h"
+#include "interface/work_state.h"
+#include "model/reference_decimal.h"
+#include "number/decimal_text.h"
+#include "platform/system.h"
+#include "support/scratch_directory.h"
+#include "vesk.h"
+
+namespace {
+
+void Check(bool condition, const char* what, const std::string& text) {
+  if (!condition) {
+    std::fprintf(stderr, "decimal_text_fuzzer: %s for text \"%s\"\n", what, text.c_str());
+    std::abort();
+  }
+}
+
+struct SeekFile {
+  vesk_test::ScratchDirectory directory;
+  VeskHandle handle = 0;
+};
+
+SeekFile& File() {
+  static SeekFile* file = [] {
+    auto* made = new SeekFile;
+    made->handle = VeskOpenRW(made->directory.PathOf("seek.bin").c_str());
+    return made;
+  }();
+  return *file;
+}
+
+std::int64_t SystemPointer(VeskHandle handle) {
+  std::uint32_t high = 0;
+  bool failed = false;
+  const std::uint32_t low =
+      vesk::platform::SetSystemFilePointer(handle, 0, &high, vesk::platform::kFileCurrent, &failed);
+  return failed ? -1 : static_cast<std::int64_t>((std::uint64_t{high} << 32) | low);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data),
+                         strnlen(reinterpret_cast<const char*>(data), size));
+  const auto expected = vesk_model::ReadDecimal(text);
+
+  // The reader on its own, from a buffer that ends right behind the NUL.
+  auto exact = std::make_unique<char[]>(text.size() + 1);
+  std::memcpy(exact.get(), text.c_str(), text.size() + 1);
+  vesk::WorkValue = vesk::WorkValueHalves{0x01234567, 0x89ABCDEF};
+  const bool in_form = vesk::ParseDecimal(exact.get());
+  Check(in_form == expected.has_value(), "the reader's verdict on the form is wrong", text);
+  if (in_form) {
+    Check(vesk::WorkValueWhole() == *expected, "the reader gave the wrong value", text);
+    // Its rendering, into exactly 21 bytes, reads back as the value.
+    auto rendering = std::make_unique<char[]>(VESK_NUMBER_BUFFER_SIZE);
+    vesk::FormatDecimal(rendering.get());
+    Check(vesk_model::RenderDecimal(*expected) == rendering.get(), "the rendering is wrong", text);
+    Check(vesk::ParseDecimal(rendering.get()) && vesk::WorkValueWhole() == *expected,
+          "the rendering does not read back", text);
+  } else {
+    Check(vesk::WorkValue.low == 0x01234567 && vesk::WorkValue.high == 0x89ABCDEF,
+          "text outside the form changed the work value", text);
+  }
+
+  // Any 64-bit value renders within the 21 bytes of the buffer.
+  if (size >= 8) {
+    std::int64_t value = 0;
+    std::memcpy(&value, data, sizeof value);
+    auto rendering = std::make_unique<char[]>(VESK_NUMBER_BUFFER_SIZE);
+    vesk::SetWorkValueWhole(value);
+    vesk::FormatDecimal(rendering.get());
+    Check(std::strlen(rendering.get()) <= 20, "a rendering is longer than 20 characters", text);
+  }
+
+  // VeskSeek with the text in a host buffer of at least 21 bytes.
+  SeekFile& file = File();
+  const std::size_t buffer_size = text.size() + 1 > 21 ? text.size() + 1 : 21;
+  auto buffer = std::make_unique<char[]>(buffer_size);
+  std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+  DllInit(buffer.get());
+  const std::int64_t before = vesk::FindSlot(file.handle)->position;
+  Check(VeskSeek(file.handle) == file.handle, "VeskSeek returned another handle", text);
+  const std::int64_t after = vesk::FindSlot(file.handle)->position;
+  Check(after == SystemPointer(file.handle), "the tracked position left the system's pointer",
+        text);
+  if (in_form) {
+    Check(after == *expected || after == before, "VeskSeek moved somewhere else", text);
+    Check(vesk_model::RenderDecimal(*expected) == buffer.get(), "the echo is wrong", text);
+  } else {
+    Check(after == before, "text outside the form moved the file", text);
+    Check(vesk_model::RenderDecimal(before) == buffer.get(), "the echo is not the position", text);
+  }
+  DllInit(nullptr);
+  return 0;
+}
