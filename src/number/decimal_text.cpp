@@ -11,25 +11,52 @@ namespace {
 
 constexpr int kFormDigits = 18;
 
-char* RenderDigitPair(std::uint8_t byte, char* cursor) {
-  cursor[0] = static_cast<char>('0' + (byte >> 4));
-  cursor[1] = static_cast<char>('0' + (byte & 0x0F));
+// The two characters of each packed byte, high nibble first: "0" plus the
+// nibble, so the invalid pattern's nibbles come out as "?" and "<".
+struct ByteCharacters {
+  char pair[256][2];
+};
+
+constexpr ByteCharacters MakeByteCharacters() {
+  ByteCharacters characters = {};
+  for (int byte = 0; byte < 256; ++byte) {
+    characters.pair[byte][0] = static_cast<char>('0' + (byte >> 4));
+    characters.pair[byte][1] = static_cast<char>('0' + (byte & 0x0F));
+  }
+  return characters;
+}
+
+constexpr ByteCharacters kByteCharacters = MakeByteCharacters();
+
+char* RenderByte(std::uint8_t byte, char* cursor) {
+  cursor[0] = kByteCharacters.pair[byte][0];
+  cursor[1] = kByteCharacters.pair[byte][1];
   return cursor + 2;
 }
 
-// Visits the bytes from the sign byte down and drops leading zero bytes, so
-// a value with an odd number of digits keeps one leading "0".
-char* RenderPacked(const PackedDecimal& packed, char* cursor) {
-  int k = kPackedSignByte;
-  while (k >= 0 && packed.bytes[k] == 0) {
-    --k;
-  }
-  if (k < 0) {
+// The digit bytes of a value in the form, the highest first; count is the
+// number of bytes up to the highest one that is not zero, so leading zero
+// bytes are dropped and an odd number of digits keeps one leading "0".
+char* RenderDigitBytes(const PackedDecimal& packed, int count, char* cursor) {
+  if (count == 0) {
     *cursor++ = '0';
     return cursor;
   }
+  for (int k = count - 1; k >= 0; --k) {
+    cursor = RenderByte(packed.bytes[k], cursor);
+  }
+  return cursor;
+}
+
+// Negative values: the sign byte is rendered too ("80" and 18 digits), or
+// the invalid pattern when the magnitude has no packed form.
+char* RenderPacked(const PackedDecimal& packed, char* cursor) {
+  int k = kPackedSignByte;
+  while (k > 0 && packed.bytes[k] == 0) {
+    --k;
+  }
   for (; k >= 0; --k) {
-    cursor = RenderDigitPair(packed.bytes[k], cursor);
+    cursor = RenderByte(packed.bytes[k], cursor);
   }
   return cursor;
 }
@@ -39,10 +66,10 @@ char* RenderPacked(const PackedDecimal& packed, char* cursor) {
 // in the same pairwise style instead: "0", the top digit, then 18 digits.
 char* RenderAboveForm(std::int64_t value, char* cursor) {
   const auto top = static_cast<std::uint8_t>(value / kPackedLimit);
-  cursor = RenderDigitPair(top, cursor);
+  cursor = RenderByte(top, cursor);
   const PackedDecimal packed = PackDecimal(value % kPackedLimit);
   for (int k = kPackedDigitBytes - 1; k >= 0; --k) {
-    cursor = RenderDigitPair(packed.bytes[k], cursor);
+    cursor = RenderByte(packed.bytes[k], cursor);
   }
   return cursor;
 }
@@ -51,8 +78,16 @@ char* RenderAboveForm(std::int64_t value, char* cursor) {
 
 void FormatDecimal(char* destination) {
   const std::int64_t value = WorkValueWhole();
-  char* end = value >= kPackedLimit ? RenderAboveForm(value, destination)
-                                    : RenderPacked(PackDecimal(value), destination);
+  char* end = destination;
+  if (value >= 0 && value < kPackedLimit) {
+    PackedDecimal packed = {};
+    const int count = PackDigits(static_cast<std::uint64_t>(value), &packed);
+    end = RenderDigitBytes(packed, count, destination);
+  } else if (value >= kPackedLimit) {
+    end = RenderAboveForm(value, destination);
+  } else {
+    end = RenderPacked(PackDecimal(value), destination);
+  }
   *end = '\0';
 }
 
@@ -68,16 +103,29 @@ bool ParseDecimal(const char* source) {
       return false;
     }
   }
+  // Pairs from the right end; an odd count leaves one character in front,
+  // read as if a "0" stood before it.
   PackedDecimal packed = {};
-  int position = 0;  // digit position counted from the right end
-  for (const char* cursor = end; cursor > significant; ++position) {
-    const auto digit = static_cast<std::uint8_t>(*--cursor & 0x0F);
-    if (digit > 9) {
+  int byte = 0;
+  const char* cursor = end;
+  for (; cursor - significant >= 2; cursor -= 2, ++byte) {
+    const auto high = static_cast<std::uint8_t>(cursor[-2] & 0x0F);
+    const auto low = static_cast<std::uint8_t>(cursor[-1] & 0x0F);
+    if (high > 9 || low > 9) {
       return false;
     }
-    packed.bytes[position / 2] |= static_cast<std::uint8_t>(position % 2 == 0 ? digit : digit << 4);
+    packed.bytes[byte] = static_cast<std::uint8_t>((high << 4) | low);
   }
-  SetWorkValueWhole(UnpackDecimal(packed));
+  if (cursor > significant) {
+    const auto low = static_cast<std::uint8_t>(cursor[-1] & 0x0F);
+    if (low > 9) {
+      return false;
+    }
+    packed.bytes[byte++] = low;
+  }
+  // Text of up to 18 digits never reaches the sign byte: the value is never
+  // negative.
+  SetWorkValueWhole(static_cast<std::int64_t>(UnpackDigits(packed, byte)));
   return true;
 }
 

@@ -4,22 +4,54 @@ namespace vesk {
 
 namespace {
 
+constexpr std::uint32_t kTenToTheFour = 10000;
 constexpr std::uint32_t kTenToTheEight = 100000000;
-constexpr std::uint64_t kTenToTheSixteen = 10000000000000000;
 
-std::uint8_t PackPair(std::uint32_t two_digits) {
-  return static_cast<std::uint8_t>(((two_digits / 10) << 4) | (two_digits % 10));
-}
+// Two decimal digits to their packed byte and back, by table: each pair
+// then costs one division by 100 instead of three divisions.
+struct PairTables {
+  std::uint8_t packed_of_pair[100];
+  std::uint8_t pair_of_packed[256];
+};
 
-// Four digit bytes from a value below 10^8, least significant pair first.
-void PackEightDigits(std::uint32_t value, std::uint8_t* bytes) {
-  for (int k = 0; k < 4; ++k) {
-    bytes[k] = PackPair(value % 100);
-    value /= 100;
+constexpr PairTables MakePairTables() {
+  PairTables tables = {};
+  for (int pair = 0; pair < 100; ++pair) {
+    const auto packed = static_cast<std::uint8_t>(((pair / 10) << 4) | (pair % 10));
+    tables.packed_of_pair[pair] = packed;
+    tables.pair_of_packed[packed] = static_cast<std::uint8_t>(pair);
   }
+  return tables;
 }
+
+constexpr PairTables kPairTables = MakePairTables();
 
 }  // namespace
+
+int PackDigits(std::uint64_t magnitude, PackedDecimal* packed) {
+  std::uint8_t* bytes = packed->bytes;
+  int count = 0;
+  // Eight digits at a time while the value is large: one 64-bit division
+  // each, the rest in 32 bits.
+  while (magnitude >= kTenToTheEight) {
+    const auto eight = static_cast<std::uint32_t>(magnitude % kTenToTheEight);
+    magnitude /= kTenToTheEight;
+    const std::uint32_t high = eight / kTenToTheFour;
+    const std::uint32_t low = eight % kTenToTheFour;
+    bytes[count] = kPairTables.packed_of_pair[low % 100];
+    bytes[count + 1] = kPairTables.packed_of_pair[low / 100];
+    bytes[count + 2] = kPairTables.packed_of_pair[high % 100];
+    bytes[count + 3] = kPairTables.packed_of_pair[high / 100];
+    count += 4;
+  }
+  auto rest = static_cast<std::uint32_t>(magnitude);
+  while (rest >= 100) {
+    bytes[count++] = kPairTables.packed_of_pair[rest % 100];
+    rest /= 100;
+  }
+  bytes[count] = kPairTables.packed_of_pair[rest];
+  return rest == 0 && count == 0 ? 0 : count + 1;
+}
 
 PackedDecimal PackDecimal(std::int64_t value) {
   PackedDecimal packed = {};
@@ -34,22 +66,20 @@ PackedDecimal PackDecimal(std::int64_t value) {
     packed.bytes[kPackedSignByte] = kPackedNegative;
     magnitude = 0 - magnitude;
   }
-  // Splitting at 10^16 and 10^8 keeps all but two divisions in 32 bits.
-  const auto top = static_cast<std::uint32_t>(magnitude / kTenToTheSixteen);
-  const std::uint64_t rest = magnitude % kTenToTheSixteen;
-  PackEightDigits(static_cast<std::uint32_t>(rest % kTenToTheEight), &packed.bytes[0]);
-  PackEightDigits(static_cast<std::uint32_t>(rest / kTenToTheEight), &packed.bytes[4]);
-  packed.bytes[8] = PackPair(top);
+  PackDigits(magnitude, &packed);
   return packed;
 }
 
-std::int64_t UnpackDecimal(const PackedDecimal& packed) {
+std::uint64_t UnpackDigits(const PackedDecimal& packed, int count) {
   std::uint64_t magnitude = 0;
-  for (int k = kPackedDigitBytes - 1; k >= 0; --k) {
-    const std::uint8_t byte = packed.bytes[k];
-    magnitude = magnitude * 100 + (byte >> 4) * 10 + (byte & 0x0F);
+  for (int k = count - 1; k >= 0; --k) {
+    magnitude = magnitude * 100 + kPairTables.pair_of_packed[packed.bytes[k]];
   }
-  const auto value = static_cast<std::int64_t>(magnitude);
+  return magnitude;
+}
+
+std::int64_t UnpackDecimal(const PackedDecimal& packed) {
+  const auto value = static_cast<std::int64_t>(UnpackDigits(packed, kPackedDigitBytes));
   return (packed.bytes[kPackedSignByte] & kPackedNegative) != 0 ? -value : value;
 }
 

@@ -7,74 +7,20 @@
 
 #include "support/scratch_directory.h"
 #include "vesk.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "vesk_api.h"
 
 namespace {
 
-struct Exports {
-  char*(VESK_CALL* DllInit)(char*);
-  int32_t(VESK_CALL* Dll_Info)();
-  int32_t(VESK_CALL* VeskClose)(VeskHandle);
-  int32_t(VESK_CALL* VeskGetPos)(VeskHandle);
-  uint32_t(VESK_CALL* VeskGetSiz)(VeskHandle);
-  VeskHandle(VESK_CALL* VeskOpenR)(const char*);
-  VeskHandle(VESK_CALL* VeskOpenRW)(const char*);
-  VeskHandle(VESK_CALL* VeskOpenW)(const char*);
-  uint32_t(VESK_CALL* VeskRead)(VeskHandle, void*, uint32_t, uint32_t);
-  VeskHandle(VESK_CALL* VeskSeek)(VeskHandle);
-  int32_t(VESK_CALL* VeskSetEOF)(VeskHandle);
-  uint32_t(VESK_CALL* VeskWrite)(VeskHandle, const void*, uint32_t, uint32_t);
-};
-
-void* LoadLibraryFile() {
-#if defined(_WIN32)
-  return reinterpret_cast<void*>(LoadLibraryA(VESK_LIBRARY_FILE));
-#else
-  return dlopen(VESK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-#endif
-}
-
-void* Symbol(void* library, const char* name) {
-#if defined(_WIN32)
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-#else
-  return dlsym(library, name);
-#endif
-}
-
-template <typename Function>
-void Resolve(void* library, const char* name, Function* slot) {
-  void* address = Symbol(library, name);
-  ASSERT_NE(address, nullptr) << name;
-  std::memcpy(slot, &address, sizeof address);
-}
-
+// Loaded the way the vesk host loads it: by file name, every export looked
+// up by name.
 class BlackBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryFile();
-    ASSERT_NE(library_, nullptr) << VESK_LIBRARY_FILE;
-    Resolve(library_, "DllInit", &api_.DllInit);
-    Resolve(library_, "Dll_Info", &api_.Dll_Info);
-    Resolve(library_, "VeskClose", &api_.VeskClose);
-    Resolve(library_, "VeskGetPos", &api_.VeskGetPos);
-    Resolve(library_, "VeskGetSiz", &api_.VeskGetSiz);
-    Resolve(library_, "VeskOpenR", &api_.VeskOpenR);
-    Resolve(library_, "VeskOpenRW", &api_.VeskOpenRW);
-    Resolve(library_, "VeskOpenW", &api_.VeskOpenW);
-    Resolve(library_, "VeskRead", &api_.VeskRead);
-    Resolve(library_, "VeskSeek", &api_.VeskSeek);
-    Resolve(library_, "VeskSetEOF", &api_.VeskSetEOF);
-    Resolve(library_, "VeskWrite", &api_.VeskWrite);
+    std::string error;
+    ASSERT_TRUE(vesk_tool::LoadVeskApi(VESK_LIBRARY_FILE, nullptr, &api_, &error)) << error;
   }
 
-  void* library_ = nullptr;
-  Exports api_ = {};
+  vesk_tool::VeskApi api_ = {};
   vesk_test::ScratchDirectory scratch_;
 };
 

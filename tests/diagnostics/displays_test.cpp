@@ -149,9 +149,7 @@ TEST_F(DisplaysTest, TheRegisterTextHasSixLinesOfFifteenCharacters) {
 
 TEST_F(DisplaysTest, OkAndAFailedBoxReturnWithTheLibrarysStateUntouched) {
   char buffer[21];
-  vesk::NumberBuffer = buffer;
-  vesk::WorkValue = vesk::WorkValueHalves{5, 6};
-  vesk::TransferCount = 7;
+  vesk_test::MarkLibraryState(buffer);
   const auto before = vesk_test::TakeSnapshot();
   const unsigned char bytes[32] = {1, 2, 3};
   for (const std::int32_t answer : {vesk::platform::kIdOk, 0}) {

@@ -181,9 +181,7 @@ TEST_F(MemoryDumpsTest, WriteAndCloseWithoutAnOpenFileDoNothing) {
 
 TEST_F(MemoryDumpsTest, DumpsTouchNoStateOfTheLibrary) {
   char buffer[21];
-  vesk::NumberBuffer = buffer;
-  vesk::WorkValue = vesk::WorkValueHalves{1, 2};
-  vesk::TransferCount = 3;
+  vesk_test::MarkLibraryState(buffer);
   const auto before = vesk_test::TakeSnapshot();
   const unsigned char bytes[16] = {};
   DumpMemory(bytes, bytes + 15, kBuf1, 7);

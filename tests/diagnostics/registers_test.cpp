@@ -59,8 +59,7 @@ TEST_F(RegistersTest, ShowsTheValuesAtTheCallAndRestoresEveryRegisterAndTheFlags
 
 TEST_F(RegistersTest, TheLibrarysStateIsUntouched) {
   char buffer[21];
-  vesk::NumberBuffer = buffer;
-  vesk::WorkValue = vesk::WorkValueHalves{8, 9};
+  vesk_test::MarkLibraryState(buffer);
   const auto before = vesk_test::TakeSnapshot();
   ShowRegisters();
   EXPECT_EQ(vesk_test::LastMessageBox().calls, 1);

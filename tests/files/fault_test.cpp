@@ -13,10 +13,9 @@
 #include "vesk.h"
 
 #if !defined(_WIN32)
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "support/file_size_limit.h"
 #endif
 
 namespace {
@@ -45,17 +44,14 @@ TEST_F(LibraryTest, AWriteToAFullDiskReportsZeroAndKeepsThePosition) {
 #if !defined(_WIN32)
 TEST_F(LibraryTest, AWriteStoppedByASizeLimitReportsWhatLandedAndTracksIt) {
   const VeskHandle handle = VeskOpenW(PathOf("limited").c_str());
-  struct rlimit previous = {};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = previous;
-  limit.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   const std::string bytes(1500, 'w');
-  const std::uint32_t written = VeskWrite(handle, bytes.data(), 0, 1500);
-  const std::uint32_t more = VeskWrite(handle, bytes.data(), 0, 10);
-  setrlimit(RLIMIT_FSIZE, &previous);
-  signal(SIGXFSZ, previous_handler);
+  std::uint32_t written = 0;
+  std::uint32_t more = 0;
+  {
+    vesk_test::FileSizeLimit limit(1000);
+    written = VeskWrite(handle, bytes.data(), 0, 1500);
+    more = VeskWrite(handle, bytes.data(), 0, 10);
+  }
   EXPECT_EQ(written, 1000u);
   EXPECT_EQ(more, 0u);
   EXPECT_EQ(Tracked(handle), 1000);

@@ -2,7 +2,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "platform/system.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -212,17 +212,13 @@ TEST_F(PosixFilesTest, AWriteStoppedByAFileSizeLimitReportsWhatLanded) {
   const std::string path = PathOf("limited");
   const Handle handle =
       platform::OpenSystemFile(path.c_str(), platform::kGenericWrite, 0, platform::kCreateAlways);
-  struct rlimit previous = {};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = previous;
-  limit.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   const std::string bytes(1500, 'w');
   std::uint32_t moved = 0;
-  const bool complete = platform::WriteSystemFile(handle, bytes.data(), 1500, &moved);
-  setrlimit(RLIMIT_FSIZE, &previous);
-  signal(SIGXFSZ, previous_handler);
+  bool complete = true;
+  {
+    vesk_test::FileSizeLimit limit(1000);
+    complete = platform::WriteSystemFile(handle, bytes.data(), 1500, &moved);
+  }
   EXPECT_FALSE(complete);
   EXPECT_EQ(moved, 1000u);
   platform::CloseSystemHandle(handle);

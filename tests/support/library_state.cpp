@@ -25,6 +25,12 @@ void ResetLibraryState() {
   vesk::platform::SetMessageBoxSeam(nullptr);
 }
 
+void MarkLibraryState(char* buffer) {
+  vesk::NumberBuffer = buffer;
+  vesk::WorkValue = vesk::WorkValueHalves{0x5EED0001, 0x5EED0002};
+  vesk::TransferCount = 0x5EED0003;
+}
+
 LibraryStateSnapshot TakeSnapshot() {
   LibraryStateSnapshot snapshot{};
   snapshot.number_buffer = vesk::NumberBuffer;

@@ -24,6 +24,10 @@ struct LibraryStateSnapshot {
   vesk::FileSlot table[vesk::kFileTableSlots];
 };
 
+// Registers buffer and puts recognisable values into the work state, so
+// that a snapshot shows whether something touched them.
+void MarkLibraryState(char* buffer);
+
 LibraryStateSnapshot TakeSnapshot();
 bool SameState(const LibraryStateSnapshot& before, const LibraryStateSnapshot& after);
 

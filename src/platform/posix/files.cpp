@@ -93,32 +93,45 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
   return posix::BindHandleRecord(record, descriptor);
 }
 
+namespace {
+
+// Moves the whole count unless the end of the file or an error stops it:
+// the system may move less per call than asked, and a signal may interrupt
+// a call before it moved anything. *moved gets what really moved.
+template <typename Call>
+bool TransferWhole(Call call, std::uint32_t count, std::uint32_t* moved) {
+  std::uint32_t total = 0;
+  bool complete = true;
+  while (total < count) {
+    const std::uint32_t piece =
+        count - total < kLargestSingleTransfer ? count - total : kLargestSingleTransfer;
+    const ssize_t result = call(total, piece);
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    if (result <= 0) {
+      complete = result == 0;
+      break;
+    }
+    total += static_cast<std::uint32_t>(result);
+  }
+  *moved = total;
+  return complete;
+}
+
+}  // namespace
+
 bool ReadSystemFile(Handle handle, void* destination, std::uint32_t count, std::uint32_t* moved) {
   *moved = 0;
   const int descriptor = posix::DescriptorOfHandle(handle);
   if (descriptor < 0) {
     return false;
   }
-  auto* cursor = static_cast<char*>(destination);
-  std::uint32_t total = 0;
-  while (total < count) {
-    const std::uint32_t piece =
-        count - total < kLargestSingleTransfer ? count - total : kLargestSingleTransfer;
-    const ssize_t result = read(descriptor, cursor + total, piece);
-    if (result < 0 && errno == EINTR) {
-      continue;
-    }
-    if (result < 0) {
-      *moved = total;
-      return total > 0;
-    }
-    if (result == 0) {
-      break;
-    }
-    total += static_cast<std::uint32_t>(result);
-  }
-  *moved = total;
-  return true;
+  auto* bytes = static_cast<char*>(destination);
+  // A read of 0 bytes is the end of the file: a success, as on Windows.
+  return TransferWhole([&](std::uint32_t done,
+                           std::uint32_t piece) { return read(descriptor, bytes + done, piece); },
+                       count, moved);
 }
 
 bool WriteSystemFile(Handle handle, const void* source, std::uint32_t count, std::uint32_t* moved) {
@@ -127,24 +140,12 @@ bool WriteSystemFile(Handle handle, const void* source, std::uint32_t count, std
   if (descriptor < 0) {
     return false;
   }
-  const auto* cursor = static_cast<const char*>(source);
-  std::uint32_t total = 0;
-  while (total < count) {
-    const std::uint32_t piece =
-        count - total < kLargestSingleTransfer ? count - total : kLargestSingleTransfer;
-    const ssize_t result = write(descriptor, cursor + total, piece);
-    if (result < 0 && errno == EINTR) {
-      continue;
-    }
-    if (result <= 0) {
-      // A full disk or a size limit stops here; what landed is reported.
-      *moved = total;
-      return false;
-    }
-    total += static_cast<std::uint32_t>(result);
-  }
-  *moved = total;
-  return true;
+  const auto* bytes = static_cast<const char*>(source);
+  // A full disk or a size limit stops the write; what landed is reported.
+  return TransferWhole([&](std::uint32_t done,
+                           std::uint32_t piece) { return write(descriptor, bytes + done, piece); },
+                       count, moved) &&
+         *moved == count;
 }
 
 std::int32_t CloseSystemHandle(Handle handle) {
