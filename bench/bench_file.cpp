@@ -14,8 +14,14 @@ namespace {
 
 std::string ScratchDirectory() {
   static const std::string directory = [] {
-    char pattern[] = "/tmp/vesk-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    // tmpfs where there is one: the files live in the page cache with no
+    // writeback behind them, which would make write figures wander.
+    char shared[] = "/dev/shm/vesk-bench-XXXXXX";
+    char temporary[] = "/tmp/vesk-bench-XXXXXX";
+    const char* made = mkdtemp(shared);
+    if (made == nullptr) {
+      made = mkdtemp(temporary);
+    }
     if (made == nullptr) {
       std::perror("mkdtemp");
       std::exit(1);

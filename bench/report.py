@@ -45,7 +45,8 @@ def machine(context):
         f"- Caches: {caches}",
         f"- System: {platform.system()} {platform.release()}",
         f"- Compiler: {compiler[0] if compiler else 'unknown'}, release with debug info (-O2)",
-        f"- Run: {context.get('date', '?')}, median of the repetitions of each case",
+        f"- Run: {context.get('date', '?')}, median of the repetitions of each case, in random "
+        "order, pinned to one CPU; the files on tmpfs, so every transfer is a page-cache copy",
     ]
 
 

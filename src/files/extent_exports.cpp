@@ -66,7 +66,8 @@ int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
   return 1;
 }
 
-VeskHandle VESK_CALL VeskSeek(VeskHandle handle) {
+// Flattened, as VeskRead is: little may run behind the system call.
+[[gnu::flatten]] VeskHandle VESK_CALL VeskSeek(VeskHandle handle) {
   if (vesk::NumberBuffer == nullptr) {
     return handle;
   }
@@ -77,14 +78,22 @@ VeskHandle VESK_CALL VeskSeek(VeskHandle handle) {
     return handle;
   }
   vesk::TransferCount = vesk::WorkValue.low;
+  const std::uint32_t requested_high = vesk::WorkValue.high;
+  // The echo is the position in WorkValue after the move, and a move from
+  // the start of the file stores back the requested high half, so the echo
+  // is rendered and the slot found before the call: after a system call the
+  // processor's predictions are often cold, and little should run behind it.
+  vesk::FormatDecimal(vesk::NumberBuffer);
+  vesk::FileSlot* slot = vesk::FindSlot(handle);
   bool refused = false;
   vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,
                                        vesk::platform::kFileBegin, &refused);
   vesk::WorkValue.low = vesk::TransferCount;
-  vesk::FormatDecimal(vesk::NumberBuffer);
+  if (vesk::WorkValue.high != requested_high) {
+    vesk::FormatDecimal(vesk::NumberBuffer);
+  }
   // After a refused move the pointer is where it was, and so stays the
   // tracked position that follows it.
-  vesk::FileSlot* slot = vesk::FindSlot(handle);
   if (slot != nullptr && !refused) {
     slot->position = vesk::WorkValueWhole();
   }

@@ -40,7 +40,10 @@ FileSlot* AddSlot(std::uint32_t handle, std::uint8_t mode) {
 }
 
 void AdvancePosition(std::uint32_t handle, std::uint32_t count) {
-  FileSlot* slot = FindSlot(handle);
+  AdvanceSlotPosition(FindSlot(handle), count);
+}
+
+void AdvanceSlotPosition(FileSlot* slot, std::uint32_t count) {
   if (slot == nullptr) {
     return;
   }

@@ -32,6 +32,11 @@ FileSlot* AddSlot(std::uint32_t handle, std::uint8_t mode);
 // the new position and TransferCount the count; a handle without a slot
 // changes nothing.
 void AdvancePosition(std::uint32_t handle, std::uint32_t count);
+// The same for a slot already found (none: nothing changes). Reads and
+// writes find their slot before the transfer: after a system call the
+// processor's predictions are often cold, so the less work behind it the
+// better, and the table does not change in between.
+void AdvanceSlotPosition(FileSlot* slot, std::uint32_t count);
 void RemoveSlot(std::uint32_t handle);
 
 }  // namespace vesk

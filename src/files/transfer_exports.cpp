@@ -52,9 +52,13 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
                          vesk::platform::kOpenAlways, vesk::kModeReadWrite);
 }
 
-uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset, uint32_t count) {
+// Flattened: everything it calls is folded in where the build can see it
+// (at link time), so nothing but the export returns after the system call.
+[[gnu::flatten]] uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset,
+                                             uint32_t count) {
   const std::uintptr_t address = TransferAddress(base, offset);
   auto* destination = reinterpret_cast<char*>(address);
+  vesk::FileSlot* slot = vesk::FindSlot(handle);
   vesk::platform::ReadSystemFile(handle, destination, count, &vesk::TransferCount);
   const std::uint32_t moved = vesk::TransferCount;
   // A null transfer address has no room for the NUL; the system has already
@@ -62,15 +66,17 @@ uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset, uint
   if (address != 0) {
     destination[moved] = '\0';
   }
-  vesk::AdvancePosition(handle, moved);
+  vesk::AdvanceSlotPosition(slot, moved);
   return moved;
 }
 
-uint32_t VESK_CALL VeskWrite(VeskHandle handle, const void* base, uint32_t offset, uint32_t count) {
+[[gnu::flatten]] uint32_t VESK_CALL VeskWrite(VeskHandle handle, const void* base, uint32_t offset,
+                                              uint32_t count) {
   const auto* source = reinterpret_cast<const char*>(TransferAddress(base, offset));
+  vesk::FileSlot* slot = vesk::FindSlot(handle);
   vesk::platform::WriteSystemFile(handle, source, count, &vesk::TransferCount);
   const std::uint32_t moved = vesk::TransferCount;
-  vesk::AdvancePosition(handle, moved);
+  vesk::AdvanceSlotPosition(slot, moved);
   return moved;
 }
 

@@ -97,35 +97,53 @@ bool ParseDecimal(const char* source) {
     ++end;
   }
   // Characters in front of the last 18 may only be zero digits.
-  const char* significant = end - source > kFormDigits ? end - kFormDigits : source;
-  for (const char* cursor = source; cursor < significant; ++cursor) {
-    if ((*cursor & 0x0F) != 0) {
-      return false;
+  const char* significant = source;
+  if (end - source > kFormDigits) {
+    significant = end - kFormDigits;
+    for (const char* cursor = source; cursor < significant; ++cursor) {
+      if ((*cursor & 0x0F) != 0) {
+        return false;
+      }
     }
   }
-  // Pairs from the right end; an odd count leaves one character in front,
-  // read as if a "0" stood before it.
+  // Pairs from the right end, the left character in the high nibble; an odd
+  // count leaves one character in front, read as if a "0" stood before it.
+  // A nibble above 9 is outside the form: adding 6 carries it into bit 4.
+  // Eight characters go at a time as one word while there are as many.
+  constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+  constexpr std::uint64_t kSixes = 0x0606060606060606ull;
   PackedDecimal packed = {};
   int byte = 0;
   const char* cursor = end;
+  std::uint64_t outside = 0;
+  for (; cursor - significant >= 8; cursor -= 8, byte += 4) {
+    const std::uint64_t nibbles =
+        LoadLittleEndian(reinterpret_cast<const unsigned char*>(cursor - 8)) & kLowNibbles;
+    outside |= nibbles + kSixes;
+    // Byte 2j now holds the pair of characters 2j and 2j + 1.
+    const std::uint64_t pairs = (nibbles << 4) | (nibbles >> 8);
+    packed.bytes[byte] = static_cast<std::uint8_t>(pairs >> 48);
+    packed.bytes[byte + 1] = static_cast<std::uint8_t>(pairs >> 32);
+    packed.bytes[byte + 2] = static_cast<std::uint8_t>(pairs >> 16);
+    packed.bytes[byte + 3] = static_cast<std::uint8_t>(pairs);
+  }
   for (; cursor - significant >= 2; cursor -= 2, ++byte) {
-    const auto high = static_cast<std::uint8_t>(cursor[-2] & 0x0F);
-    const auto low = static_cast<std::uint8_t>(cursor[-1] & 0x0F);
-    if (high > 9 || low > 9) {
-      return false;
-    }
+    const unsigned high = static_cast<unsigned char>(cursor[-2]) & 0x0Fu;
+    const unsigned low = static_cast<unsigned char>(cursor[-1]) & 0x0Fu;
+    outside |= (high + 6) | (low + 6);
     packed.bytes[byte] = static_cast<std::uint8_t>((high << 4) | low);
   }
   if (cursor > significant) {
-    const auto low = static_cast<std::uint8_t>(cursor[-1] & 0x0F);
-    if (low > 9) {
-      return false;
-    }
-    packed.bytes[byte++] = low;
+    const unsigned low = static_cast<unsigned char>(cursor[-1]) & 0x0Fu;
+    outside |= low + 6;
+    packed.bytes[byte] = static_cast<std::uint8_t>(low);
+  }
+  if ((outside & 0x1010101010101010ull) != 0) {
+    return false;
   }
   // Text of up to 18 digits never reaches the sign byte: the value is never
   // negative.
-  SetWorkValueWhole(static_cast<std::int64_t>(UnpackDigits(packed, byte)));
+  SetWorkValueWhole(static_cast<std::int64_t>(UnpackDigits(packed)));
   return true;
 }
 

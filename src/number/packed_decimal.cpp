@@ -70,16 +70,23 @@ PackedDecimal PackDecimal(std::int64_t value) {
   return packed;
 }
 
-std::uint64_t UnpackDigits(const PackedDecimal& packed, int count) {
-  std::uint64_t magnitude = 0;
-  for (int k = count - 1; k >= 0; --k) {
-    magnitude = magnitude * 100 + kPairTables.pair_of_packed[packed.bytes[k]];
-  }
-  return magnitude;
+// Digit bytes 0 to 7 as one word, combined in place: each byte to its value
+// 0 to 99, neighbouring bytes to 0 to 9999, then to eight digits, then to
+// sixteen. No loop and no branch, whatever the number of digits.
+std::uint64_t UnpackDigits(const PackedDecimal& packed) {
+  constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+  constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  constexpr std::uint64_t kLowPairs = 0x0000FFFF0000FFFFull;
+  std::uint64_t word = LoadLittleEndian(packed.bytes);
+  word -= 6 * ((word >> 4) & kLowNibbles);  // 16 * tens + ones becomes 10 * tens + ones
+  word = (word & kLowBytes) + 100 * ((word >> 8) & kLowBytes);
+  word = (word & kLowPairs) + 10000 * ((word >> 16) & kLowPairs);
+  const std::uint64_t sixteen = (word & 0xFFFFFFFFu) + std::uint64_t{kTenToTheEight} * (word >> 32);
+  return sixteen + 10000000000000000ull * kPairTables.pair_of_packed[packed.bytes[8]];
 }
 
 std::int64_t UnpackDecimal(const PackedDecimal& packed) {
-  const auto value = static_cast<std::int64_t>(UnpackDigits(packed, kPackedDigitBytes));
+  const auto value = static_cast<std::int64_t>(UnpackDigits(packed));
   return (packed.bytes[kPackedSignByte] & kPackedNegative) != 0 ? -value : value;
 }
 

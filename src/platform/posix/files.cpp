@@ -97,26 +97,31 @@ namespace {
 
 // Moves the whole count unless the end of the file or an error stops it:
 // the system may move less per call than asked, and a signal may interrupt
-// a call before it moved anything. *moved gets what really moved.
+// a call before it moved anything. *moved gets what really moved. A whole
+// piece is tested first: that is nearly every call, and after a system call
+// the less runs before returning, the better.
 template <typename Call>
 bool TransferWhole(Call call, std::uint32_t count, std::uint32_t* moved) {
   std::uint32_t total = 0;
-  bool complete = true;
   while (total < count) {
     const std::uint32_t piece =
         count - total < kLargestSingleTransfer ? count - total : kLargestSingleTransfer;
     const ssize_t result = call(total, piece);
+    if (result == static_cast<ssize_t>(piece)) {
+      total += piece;
+      continue;
+    }
     if (result < 0 && errno == EINTR) {
       continue;
     }
     if (result <= 0) {
-      complete = result == 0;
-      break;
+      *moved = total;
+      return result == 0;
     }
     total += static_cast<std::uint32_t>(result);
   }
   *moved = total;
-  return complete;
+  return true;
 }
 
 }  // namespace
