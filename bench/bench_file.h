@@ -1,10 +1,14 @@
-// A page-cached scratch file shared by the benchmark cases, so that every
+// Shared by the benchmark cases: a page-cached scratch file, so that every
 // alternative reads and writes the same bytes from memory, not from disk.
 #ifndef VESK_BENCH_BENCH_FILE_H
 #define VESK_BENCH_BENCH_FILE_H
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesk_bench {
@@ -21,6 +25,16 @@ const std::string& RandomFile();
 // Decimal texts of random 512-byte-aligned positions in the random file,
 // the way a host holds them.
 const std::vector<std::string>& RandomPositionTexts();
+
+// Registers a case that also reports its fastest repetition beside the
+// median. Every alternative is registered the same way.
+template <typename... Arguments>
+benchmark::internal::Benchmark* RegisterCase(const std::string& name, Arguments&&... arguments) {
+  return benchmark::RegisterBenchmark(name.c_str(), std::forward<Arguments>(arguments)...)
+      ->ComputeStatistics("min", [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+      });
+}
 
 }  // namespace vesk_bench
 

@@ -250,21 +250,17 @@ void RegisterFileBenchmarks() {
     for (const auto& alternative : sequential) {
       const std::string name =
           std::string(writing ? "sequential_write/" : "sequential_read/") + alternative.name;
-      benchmark::RegisterBenchmark(name.c_str(), alternative.run, writing)
-          ->Arg(512)
-          ->Arg(4096)
-          ->Arg(65536)
-          ->Arg(1 << 20);
+      RegisterCase(name, alternative.run, writing)->Arg(512)->Arg(4096)->Arg(65536)->Arg(1 << 20);
     }
   }
-  benchmark::RegisterBenchmark("random_read/vesk", &VeskRandom);
-  benchmark::RegisterBenchmark("random_read/lseek_read", &LseekRandom);
-  benchmark::RegisterBenchmark("random_read/pread", &PreadRandom);
-  benchmark::RegisterBenchmark("random_read/fseeko_fread", &StdioRandom);
-  benchmark::RegisterBenchmark("get_position/vesk", &VeskGetPosition);
-  benchmark::RegisterBenchmark("get_position/lseek_to_chars", &LseekPosition);
-  benchmark::RegisterBenchmark("get_size/vesk", &VeskGetSize);
-  benchmark::RegisterBenchmark("get_size/fstat_to_chars", &FstatSize);
+  RegisterCase("random_read/vesk", &VeskRandom);
+  RegisterCase("random_read/lseek_read", &LseekRandom);
+  RegisterCase("random_read/pread", &PreadRandom);
+  RegisterCase("random_read/fseeko_fread", &StdioRandom);
+  RegisterCase("get_position/vesk", &VeskGetPosition);
+  RegisterCase("get_position/lseek_to_chars", &LseekPosition);
+  RegisterCase("get_size/vesk", &VeskGetSize);
+  RegisterCase("get_size/fstat_to_chars", &FstatSize);
 }
 
 }  // namespace vesk_bench

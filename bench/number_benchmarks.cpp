@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_file.h"
 #include "interface/work_state.h"
 #include "number/decimal_text.h"
 
@@ -98,10 +99,10 @@ void FromChars(benchmark::State& state) {
 }  // namespace
 
 void RegisterNumberBenchmarks() {
-  benchmark::RegisterBenchmark("format_decimal/vesk", &VeskFormat);
-  benchmark::RegisterBenchmark("format_decimal/to_chars", &ToChars);
-  benchmark::RegisterBenchmark("parse_decimal/vesk", &VeskParse);
-  benchmark::RegisterBenchmark("parse_decimal/from_chars", &FromChars);
+  RegisterCase("format_decimal/vesk", &VeskFormat);
+  RegisterCase("format_decimal/to_chars", &ToChars);
+  RegisterCase("parse_decimal/vesk", &VeskParse);
+  RegisterCase("parse_decimal/from_chars", &FromChars);
 }
 
 }  // namespace vesk_bench
