@@ -44,7 +44,7 @@ def machine(context):
         f"at {context.get('mhz_per_cpu', '?')} MHz",
         f"- Caches: {caches}",
         f"- System: {platform.system()} {platform.release()}",
-        f"- Compiler: {compiler[0] if compiler else 'unknown'}, release with debug info (-O2)",
+        f"- Compiler: {compiler[0] if compiler else 'unknown'}, release with debug info (-O2), libvesk.so optimized at link time",
         f"- Run: {context.get('date', '?')}; every case repeated many times for a short while, "
         "the repetitions of all cases in random order, pinned to one CPU, the files on tmpfs "
         "(every transfer is a page-cache copy). The figures are medians of the repetitions; "
@@ -88,6 +88,9 @@ def main(results, output):
     lines = ["# Benchmarks", "",
              "Written by `scripts/bench` from one run of `build/linux/bin/vesk_bench`; "
              "every alternative works on the same file in the same run.", "",
+             "The run is native Linux with `libvesk.so`. There is no Windows run under Wine: "
+             "Debian packages Google Benchmark for Linux only, so the library is not available "
+             "to the MinGW-w64 build.", "",
              "## Machine", ""] + machine(context) + ["", "## Figures", ""]
 
     sequential_table(figures, "read", lines, verdicts)

@@ -36,15 +36,21 @@ class SharingTest : public LibraryTest, public ::testing::WithParamInterface<Sha
     vesk_test::WriteFileBytes(path, kContents);
     return path;
   }
+  // The first open of the case; a VeskOpenW holder writes the contents back
+  // that its open emptied.
+  VeskHandle Hold(const std::string& path) {
+    const VeskHandle held = GetParam().held(path.c_str());
+    if (held != VESK_INVALID_HANDLE && GetParam().held == &VeskOpenW) {
+      VeskWrite(held, kContents, 0, static_cast<uint32_t>(std::string(kContents).size()));
+    }
+    return held;
+  }
 };
 
 TEST_P(SharingTest, WithinOneProcess) {
   const std::string path = PreparedFile();
-  const VeskHandle held = GetParam().held(path.c_str());
+  const VeskHandle held = Hold(path);
   ASSERT_NE(held, VESK_INVALID_HANDLE);
-  if (GetParam().held == &VeskOpenW) {
-    VeskWrite(held, kContents, 0, static_cast<uint32_t>(std::string(kContents).size()));
-  }
   const VeskHandle second = GetParam().second(path.c_str());
   if (GetParam().second_opens) {
     EXPECT_NE(second, VESK_INVALID_HANDLE);
@@ -66,11 +72,8 @@ TEST_P(SharingTest, WithinOneProcess) {
 // The same across processes: the child makes the second open.
 TEST_P(SharingTest, AcrossProcesses) {
   const std::string path = PreparedFile();
-  const VeskHandle held = GetParam().held(path.c_str());
+  const VeskHandle held = Hold(path);
   ASSERT_NE(held, VESK_INVALID_HANDLE);
-  if (GetParam().held == &VeskOpenW) {
-    VeskWrite(held, kContents, 0, static_cast<uint32_t>(std::string(kContents).size()));
-  }
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
