@@ -48,14 +48,11 @@ char* RenderDigitBytes(const PackedDecimal& packed, int count, char* cursor) {
   return cursor;
 }
 
-// Negative values: the sign byte is rendered too ("80" and 18 digits), or
-// the invalid pattern when the magnitude has no packed form.
-char* RenderPacked(const PackedDecimal& packed, char* cursor) {
-  int k = kPackedSignByte;
-  while (k > 0 && packed.bytes[k] == 0) {
-    --k;
-  }
-  for (; k >= 0; --k) {
+// Negative values: their sign byte is never zero, so all ten bytes are
+// rendered ("80" and 18 digits), or the invalid pattern when the magnitude
+// has no packed form.
+char* RenderNegative(const PackedDecimal& packed, char* cursor) {
+  for (int k = kPackedSignByte; k >= 0; --k) {
     cursor = RenderByte(packed.bytes[k], cursor);
   }
   return cursor;
@@ -86,7 +83,7 @@ void FormatDecimal(char* destination) {
   } else if (value >= kPackedLimit) {
     end = RenderAboveForm(value, destination);
   } else {
-    end = RenderPacked(PackDecimal(value), destination);
+    end = RenderNegative(PackDecimal(value), destination);
   }
   *end = '\0';
 }

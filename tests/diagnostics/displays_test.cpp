@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "support/box_test.h"
 #include "support/guarded_memory.h"
 #include "support/library_state.h"
 #include "support/message_box_recorder.h"
@@ -17,14 +18,7 @@ namespace {
 
 using vesk_test::LastMessageBox;
 
-class DisplaysTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vesk_test::ResetLibraryState();
-    vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdOk);
-  }
-  void TearDown() override { vesk_test::ResetLibraryState(); }
-};
+using DisplaysTest = vesk_test::BoxTest;
 
 std::string Hex2(unsigned value) {
   char digits[3];

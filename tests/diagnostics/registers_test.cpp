@@ -7,6 +7,7 @@
 #include "diagnostics/displays.h"
 #include "diagnostics/register_capture.h"
 #include "platform/system.h"
+#include "support/box_test.h"
 #include "support/library_state.h"
 #include "support/message_box_recorder.h"
 
@@ -16,14 +17,7 @@ extern "C" void CallShowRegistersWith(const std::uint32_t in[10], std::uint32_t 
 
 namespace {
 
-class RegistersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vesk_test::ResetLibraryState();
-    vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdOk);
-  }
-  void TearDown() override { vesk_test::ResetLibraryState(); }
-};
+using RegistersTest = vesk_test::BoxTest;
 
 #if VESK_REGISTER_CAPTURE_IN_ASSEMBLY
 

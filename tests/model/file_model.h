@@ -52,6 +52,7 @@ class FileModel {
 
   ModelFile& file(int index) { return files_[static_cast<std::size_t>(index)]; }
   const ModelFile& file(int index) const { return files_[static_cast<std::size_t>(index)]; }
+  const ModelSlot& slot(int index) const { return slots_[index]; }
   const ModelSlot* SlotOf(std::uint32_t handle) const;
   int SlotIndexOf(std::uint32_t handle) const;
   const std::vector<std::uint32_t>& open_handles() const { return open_order_; }

@@ -239,15 +239,7 @@ std::optional<std::string> ModelRun::Apply(const Operation& operation) {
 std::optional<std::string> ModelRun::CompareTable() const {
   for (int k = 0; k < kSlots; ++k) {
     const vesk::FileSlot& real = vesk::FileTable[k];
-    const auto open = model_.open_handles();
-    const ModelSlot* expected = nullptr;
-    for (const std::uint32_t handle : open) {
-      if (model_.SlotIndexOf(handle) == k) {
-        expected = model_.SlotOf(handle);
-      }
-    }
-    const ModelSlot free_slot{};
-    const ModelSlot& want = expected != nullptr ? *expected : free_slot;
+    const ModelSlot& want = model_.slot(k);
     if (real.handle != want.handle ||
         (want.handle != 0 && (real.mode != want.mode || real.position != want.position))) {
       return "slot " + std::to_string(k) + " holds " + Hex(real.handle) + " mode " +
