@@ -78,23 +78,24 @@ int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
     return handle;
   }
   vesk::TransferCount = vesk::WorkValue.low;
-  const std::uint32_t requested_high = vesk::WorkValue.high;
-  // The echo is the position in WorkValue after the move, and a move from
-  // the start of the file stores back the requested high half, so the echo
-  // is rendered and the slot found before the call: after a system call the
-  // processor's predictions are often cold, and little should run behind it.
+  // A move from the start of the file that succeeds stores back the
+  // requested high half, so the echo is the requested position: it is
+  // rendered and the slot found before the call, since after a system call
+  // the processor's predictions are often cold and little should run
+  // behind it.
   vesk::FormatDecimal(vesk::NumberBuffer);
   vesk::FileSlot* slot = vesk::FindSlot(handle);
   bool refused = false;
   vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,
                                        vesk::platform::kFileBegin, &refused);
-  vesk::WorkValue.low = vesk::TransferCount;
-  if (vesk::WorkValue.high != requested_high) {
-    vesk::FormatDecimal(vesk::NumberBuffer);
+  // A refused move left the pointer where it was: the echo and the slot
+  // must say so, or the host's next write lands where it does not expect.
+  if (refused) {
+    EchoPositionInForce(handle);
+    return handle;
   }
-  // After a refused move the pointer is where it was, and so stays the
-  // tracked position that follows it.
-  if (slot != nullptr && !refused) {
+  vesk::WorkValue.low = vesk::TransferCount;
+  if (slot != nullptr) {
     slot->position = vesk::WorkValueWhole();
   }
   return handle;

@@ -59,11 +59,13 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
   const std::uintptr_t address = TransferAddress(base, offset);
   auto* destination = reinterpret_cast<char*>(address);
   vesk::FileSlot* slot = vesk::FindSlot(handle);
-  vesk::platform::ReadSystemFile(handle, destination, count, &vesk::TransferCount);
+  const vesk::platform::TransferOutcome outcome =
+      vesk::platform::ReadSystemFile(handle, destination, count, &vesk::TransferCount);
   const std::uint32_t moved = vesk::TransferCount;
-  // A null transfer address has no room for the NUL; the system has already
-  // refused the transfer itself.
-  if (address != 0) {
+  // Memory the system would not write to (or a null address, which it
+  // refuses too) has no room for the NUL either: storing it there would
+  // fault inside the library.
+  if (address != 0 && outcome != vesk::platform::TransferOutcome::kMemoryRefused) {
     destination[moved] = '\0';
   }
   vesk::AdvanceSlotPosition(slot, moved);
@@ -81,6 +83,11 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
 }
 
 int32_t VESK_CALL VeskClose(VeskHandle handle) {
+  // All ones is an open's failure value and names no open file; Windows
+  // would take it for the current process and report it closed.
+  if (handle == vesk::platform::kInvalidHandle) {
+    return 0;
+  }
   const std::int32_t closed = vesk::platform::CloseSystemHandle(handle);
   vesk::RemoveSlot(handle);
   return closed;

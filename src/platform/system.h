@@ -39,11 +39,17 @@ inline constexpr std::int32_t kIdCancel = 2;
 Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t sharing,
                       std::uint32_t creation);
 
+// What a read or a write came to. kMemoryRefused: the system would not use
+// the caller's memory (ERROR_NOACCESS, EFAULT), so nothing may be stored
+// through that address either.
+enum class TransferOutcome { kDone, kRefused, kMemoryRefused };
+
 // ReadFile and WriteFile, synchronous. *moved receives the number of bytes
-// moved in every case (0 on failure) before anything else happens; the
-// result tells whether the system reported success.
-bool ReadSystemFile(Handle handle, void* destination, std::uint32_t count, std::uint32_t* moved);
-bool WriteSystemFile(Handle handle, const void* source, std::uint32_t count, std::uint32_t* moved);
+// moved in every case (0 on failure) before anything else happens.
+TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t count,
+                               std::uint32_t* moved);
+TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
+                                std::uint32_t* moved);
 
 // CloseHandle: nonzero when the handle was closed, 0 when not.
 std::int32_t CloseSystemHandle(Handle handle);

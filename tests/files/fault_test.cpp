@@ -13,20 +13,18 @@
 #include "vesk.h"
 
 #if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "support/file_size_limit.h"
+#include "support/child_process.h"
 #endif
 
 namespace {
 
 using vesk_test::LibraryTest;
 using vesk_test::ReadFileBytes;
-using vesk_test::SlotIndexOf;
-
-std::int64_t Tracked(VeskHandle handle) {
-  return vesk::FileTable[SlotIndexOf(handle)].position;
-}
+using vesk_test::TrackedPosition;
 
 // /dev/full takes no byte: Linux and Wine both answer "disk full".
 TEST_F(LibraryTest, AWriteToAFullDiskReportsZeroAndKeepsThePosition) {
@@ -35,29 +33,80 @@ TEST_F(LibraryTest, AWriteToAFullDiskReportsZeroAndKeepsThePosition) {
     GTEST_SKIP() << "this system has no /dev/full";
   }
   EXPECT_EQ(VeskWrite(handle, "data", 0, 4), 0u);
-  EXPECT_EQ(Tracked(handle), 0);
+  EXPECT_EQ(TrackedPosition(handle), 0);
   EXPECT_EQ(VeskGetPos(handle), 1);
   EXPECT_EQ(Text(), "0");
   EXPECT_NE(VeskClose(handle), 0);
 }
 
 #if !defined(_WIN32)
-TEST_F(LibraryTest, AWriteStoppedByASizeLimitReportsWhatLandedAndTracksIt) {
+// Past RLIMIT_FSIZE the system raises SIGXFSZ, whose default ends the
+// process; Windows refuses such a call instead. The host lives, with the
+// default disposition in force, and is told what landed. In a child, so
+// that a fault ends the child and not the suite.
+TEST_F(LibraryTest, ASizeLimitStopsWritesAndEndsOfFileWithoutEndingTheHost) {
   const VeskHandle handle = VeskOpenW(PathOf("limited").c_str());
   const std::string bytes(1500, 'w');
-  std::uint32_t written = 0;
-  std::uint32_t more = 0;
-  {
-    vesk_test::FileSizeLimit limit(1000);
-    written = VeskWrite(handle, bytes.data(), 0, 1500);
-    more = VeskWrite(handle, bytes.data(), 0, 10);
-  }
-  EXPECT_EQ(written, 1000u);
-  EXPECT_EQ(more, 0u);
-  EXPECT_EQ(Tracked(handle), 1000);
-  EXPECT_EQ(VeskGetSiz(handle), 1000u);
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    signal(SIGXFSZ, SIG_DFL);
+    struct rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const struct {
+      const char* seek;  // nullptr: no seek first
+      std::uint32_t count;
+      std::uint32_t written;
+      std::int64_t after;
+    } writes[] = {
+        {nullptr, 1000, 1000, 1000},  // up to the limit exactly
+        {nullptr, 10, 0, 1000},       // at it
+        {"0600", 1500, 400, 1000},    // across it
+        {"2000", 1, 0, 2000},         // beyond it
+    };
+    int step = 10;
+    for (const auto& write : writes) {
+      if (write.seek != nullptr) {
+        SetText(write.seek);
+        VeskSeek(handle);
+      }
+      if (VeskWrite(handle, bytes.data(), 0, write.count) != write.written ||
+          TrackedPosition(handle) != write.after) {
+        return step;
+      }
+      ++step;
+    }
+    if (VeskSetEOF(handle) != 0) {  // would lengthen the file past the limit
+      return 20;
+    }
+    SetText("0500");
+    VeskSeek(handle);
+    return VeskSetEOF(handle) != 0 ? 0 : 21;  // shortening is allowed
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
   VeskClose(handle);
-  EXPECT_EQ(ReadFileBytes(PathOf("limited")), std::string(1000, 'w'));
+  EXPECT_EQ(ReadFileBytes(PathOf("limited")), std::string(500, 'w'));
+}
+
+// Under umask 0222 a file an open creates has no write permission. Windows
+// creates it with normal attributes: the open that makes it may write it.
+// The read-only rule is for files that were there before.
+TEST_F(LibraryTest, AFileTheOpenCreatesIsOpenedWhateverTheUmask) {
+  const mode_t previous = umask(0222);
+  const VeskHandle written = VeskOpenW(PathOf("new-w").c_str());
+  const VeskHandle both = VeskOpenRW(PathOf("new-rw").c_str());
+  umask(previous);
+  ASSERT_NE(written, VESK_INVALID_HANDLE);
+  ASSERT_NE(both, VESK_INVALID_HANDLE);
+  EXPECT_EQ(VeskWrite(written, "w", 0, 1), 1u);
+  EXPECT_EQ(VeskWrite(both, "rw", 0, 2), 2u);
+  VeskClose(written);
+  VeskClose(both);
+  EXPECT_EQ(ReadFileBytes(PathOf("new-w")), "w");
+  EXPECT_EQ(ReadFileBytes(PathOf("new-rw")), "rw");
+  // Now they exist, read-only, and keep their bytes.
+  EXPECT_EQ(VeskOpenW(PathOf("new-w").c_str()), VESK_INVALID_HANDLE);
+  EXPECT_EQ(ReadFileBytes(PathOf("new-w")), "w");
 }
 
 // Windows keeps a read-only file even from an administrator; the POSIX
@@ -141,7 +190,30 @@ TEST_F(LibraryTest, AHugeReadCountStopsAtTheEndOfTheFile) {
 #endif
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), std::string("0123456789", read));
   EXPECT_EQ(buffer[read], 0);
-  EXPECT_EQ(Tracked(handle), static_cast<std::int64_t>(read));
+  EXPECT_EQ(TrackedPosition(handle), static_cast<std::int64_t>(read));
+}
+
+// Memory the host cannot write to: the system refuses the read (EFAULT,
+// ERROR_NOACCESS), and the library stores no NUL there either. Also when
+// only the end of the range is read-only: then nothing moves at all, as
+// ReadFile checks the whole range first.
+TEST_F(LibraryTest, AReadIntoMemoryTheSystemRefusesStoresNothingAndMovesNothing) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "f", "0123456789abcdefghij");
+  vesk_test::GuardedMemory memory(vesk_test::GuardPage::kReadOnly);
+  EXPECT_EQ(VeskRead(handle, memory.GuardStart(), 0, 16), 0u);
+  EXPECT_EQ(VeskRead(handle, memory.Tail(8), 0, 16), 0u);
+  EXPECT_EQ(TrackedPosition(handle), 0);
+  char buffer[8] = {};
+  EXPECT_EQ(VeskRead(handle, buffer, 0, 4), 4u);
+  EXPECT_STREQ(buffer, "0123");
+}
+
+// All ones is an open's failure value, never an open file: closing it is
+// refused, although Windows itself would take it for the current process.
+TEST_F(LibraryTest, ClosingTheFailureValueOfAnOpenIsRefused) {
+  const VeskHandle refused = VeskOpenR(PathOf("missing").c_str());
+  ASSERT_EQ(refused, VESK_INVALID_HANDLE);
+  EXPECT_EQ(VeskClose(refused), 0);
 }
 
 }  // namespace

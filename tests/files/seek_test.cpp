@@ -6,12 +6,12 @@
 #include "files/file_table.h"
 #include "platform/system.h"
 #include "support/library_test.h"
+#include "support/system_probe.h"
 #include "vesk.h"
 
 namespace {
 
 using vesk_test::LibraryTest;
-using vesk_test::SlotIndexOf;
 
 class SeekTest : public LibraryTest {
  protected:
@@ -23,7 +23,7 @@ class SeekTest : public LibraryTest {
     }
     handle_ = MakeAndOpen(&VeskOpenRW, "f", contents);
   }
-  std::int64_t Tracked() const { return vesk::FileTable[SlotIndexOf(handle_)].position; }
+  std::int64_t Tracked() const { return vesk_test::TrackedPosition(handle_); }
   char NextByte() {
     char byte[2] = {};
     VeskRead(handle_, byte, 0, 1);
@@ -126,25 +126,38 @@ TEST_F(SeekTest, HandleZeroIsPassedToTheSystemAndChangesNoSlot) {
   const auto before = vesk_test::TakeSnapshot().table[0];
   SetText("55");
   EXPECT_EQ(VeskSeek(0), 0u);
-  EXPECT_EQ(Text(), "55");
+  EXPECT_EQ(Text(), "");  // refused, and the system cannot say where it stands
   EXPECT_EQ(vesk::FileTable[0].position, before.position);
   EXPECT_EQ(VeskGetPos(0), 0);
 }
 
 // A file system caps how far a pointer can go (16 TiB on ext4, about 2^63 on
-// others). Where the system refuses the move, the tracked position must keep
-// following the real pointer.
-TEST_F(SeekTest, AMoveTheSystemRefusesLeavesTheTrackedPosition) {
+// others). A move the system refuses leaves the pointer, and so the tracked
+// position and the echo, where they were: a host that compares the echo with
+// its request must see that the move did not happen.
+TEST_F(SeekTest, AMoveTheSystemRefusesLeavesThePositionAndEchoesTheOneInForce) {
+  constexpr std::int64_t kFar = 999999999999999999;
+  if (vesk_test::SystemAcceptsFilePointer(PathOf("f"), kFar)) {
+    GTEST_SKIP() << "this file system accepts a file pointer at 10^18 - 1";
+  }
   SetText("0300");
   VeskSeek(handle_);
   SetText("999999999999999999");
-  VeskSeek(handle_);
-  if (Tracked() != 300) {
-    GTEST_SKIP() << "this file system accepts a pointer at 10^18 - 1";
-  }
-  EXPECT_EQ(Text(), "999999999999999999");
+  EXPECT_EQ(VeskSeek(handle_), handle_);
+  EXPECT_EQ(Text(), "0300");
+  EXPECT_EQ(Tracked(), 300);
   EXPECT_EQ(NextByte(), ByteAt(300));
-  EXPECT_EQ(Tracked(), 301);
+
+  // Without a slot the echo is where the system's pointer stands.
+  const vesk::platform::Handle direct = vesk::platform::OpenSystemFile(
+      PathOf("f").c_str(), vesk::platform::kGenericRead,
+      vesk::platform::kShareRead | vesk::platform::kShareWrite, vesk::platform::kOpenExisting);
+  char buffer[16];
+  VeskRead(direct, buffer, 0, 12);
+  SetText("999999999999999999");
+  EXPECT_EQ(VeskSeek(direct), direct);
+  EXPECT_EQ(Text(), "12");
+  vesk::platform::CloseSystemHandle(direct);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "files/file_table.h"
 #include "model/reference_decimal.h"
 #include "support/library_state.h"
+#include "support/system_probe.h"
 #include "vesk.h"
 
 namespace vesk_model {
@@ -17,8 +18,8 @@ constexpr unsigned char kUntouched = 0xA5;
 // Low bits set: no system hands out such a handle.
 constexpr std::uint32_t kMadeUpHandle = 0x7FFF0001u;
 // Every file system in use takes pointers and files up to here. Beyond it
-// each has its own limit (16 TiB on ext4), which the model cannot know: there
-// it takes the system's answer for moves, writes and ends of file.
+// each has its own limit (16 TiB on ext4): the run asks the system itself
+// for moves, and takes its answer for writes and ends of file.
 constexpr std::int64_t kSurelyAccepted = std::int64_t{1} << 40;
 
 std::string DataFor(const Operation& operation) {
@@ -190,20 +191,21 @@ std::optional<std::string> ModelRun::Apply(const Operation& operation) {
       break;
     }
     case Call::kSeek: {
+      std::memset(number_, kUntouched, sizeof number_);
       std::memcpy(number_, operation.text.c_str(), operation.text.size() + 1);
+      host_text_end_ = operation.text.size() + 1;
       const VeskHandle result = VeskSeek(handle);
       const auto target = ReadDecimal(operation.text);
-      const vesk::FileSlot* slot = vesk::FindSlot(handle);
-      const bool refused =
-          target && *target > kSurelyAccepted && slot != nullptr && slot->position != *target;
-      if (target) {
-        if (!refused) {
-          model_.Seek(handle, *target);
-        }
+      if (!model_.IsOpen(handle)) {
+        // The system refuses every move and cannot say where it stands.
+        expected_text_ = "";
+      } else if (target && SystemAcceptsPointer(*target)) {
+        model_.Seek(handle, *target);
         expected_text_ = RenderDecimal(*target);
       } else {
-        const auto position = model_.Position(handle);
-        expected_text_ = position ? RenderDecimal(*position) : "";
+        // Text outside the form, or a move the system refuses: nothing
+        // moves, and the echo is the position in force.
+        expected_text_ = RenderDecimal(*model_.Position(handle));
       }
       if (result != handle) {
         return "VeskSeek returned " + Hex(result);
@@ -228,7 +230,9 @@ std::optional<std::string> ModelRun::Apply(const Operation& operation) {
     return "the number buffer holds \"" + std::string(number_) + "\", not \"" + expected_text_ +
            "\"";
   }
-  for (std::size_t k = 40; k < sizeof number_; ++k) {
+  // No rendering writes more than 21 bytes; behind them, and behind the
+  // host's own text, every byte is as it was.
+  for (std::size_t k = std::max<std::size_t>(21, host_text_end_); k < sizeof number_; ++k) {
     if (static_cast<unsigned char>(number_[k]) != kUntouched) {
       return "a rendering wrote past its 21 bytes";
     }
@@ -249,6 +253,19 @@ std::optional<std::string> ModelRun::CompareTable() const {
     }
   }
   return std::nullopt;
+}
+
+bool ModelRun::SystemAcceptsPointer(std::int64_t position) {
+  if (position <= kSurelyAccepted) {
+    return true;
+  }
+  const auto known = accepted_pointers_.find(position);
+  if (known != accepted_pointers_.end()) {
+    return known->second;
+  }
+  const std::string probe = scratch_.PathOf("pointer-probe");
+  vesk_test::WriteFileBytes(probe, "");
+  return accepted_pointers_[position] = vesk_test::SystemAcceptsFilePointer(probe, position);
 }
 
 std::optional<std::string> ModelRun::CompareFile(int file) const {

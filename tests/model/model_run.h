@@ -5,6 +5,8 @@
 #define VESK_TESTS_MODEL_MODEL_RUN_H
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,12 +38,16 @@ class ModelRun {
   std::optional<std::string> ApplyOpen(const Operation& operation);
   std::optional<std::string> CompareTable() const;
   std::optional<std::string> CompareFile(int file) const;
+  // Whether the scratch directory's file system takes a file pointer there.
+  bool SystemAcceptsPointer(std::int64_t position);
 
   vesk_test::ScratchDirectory scratch_;
   FileModel model_{kModelFiles};
   std::vector<std::uint32_t> closed_;
+  std::map<std::int64_t, bool> accepted_pointers_;
   std::string expected_text_;
-  char number_[64];
+  std::size_t host_text_end_ = 0;
+  char number_[64];  // longer than any text a run puts there
 };
 
 // Runs the operations and, when they fail, the shortest sequence found by

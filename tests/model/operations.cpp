@@ -54,10 +54,15 @@ std::string TargetName(const Operation& operation) {
 constexpr std::int64_t kFourGiB = 4294967296;
 
 // Positions where files and their ends are interesting: small ones, around
-// the current sizes, around 4 GiB, and far out (up to 2^40, which every file
-// system in use accepts as a pointer).
+// the current sizes, around 4 GiB, far out (up to 2^40, which every file
+// system in use accepts as a pointer), and beyond what some file systems
+// accept (ext4 refuses a pointer past 16 TiB).
 std::int64_t PickPosition(std::mt19937_64& random) {
-  switch (random() % 8) {
+  static const std::int64_t kBeyondSome[] = {(std::int64_t{1} << 44) + 4096, std::int64_t{1} << 50,
+                                             999999999999999999};
+  switch (random() % 9) {
+    case 8:
+      return kBeyondSome[random() % 3];
     case 0:
       return 0;
     case 1:

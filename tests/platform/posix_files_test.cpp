@@ -2,18 +2,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "platform/system.h"
-#include "support/file_size_limit.h"
+#include "support/child_process.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -21,6 +24,7 @@ namespace {
 namespace platform = vesk::platform;
 using platform::Handle;
 using platform::kInvalidHandle;
+using platform::TransferOutcome;
 using vesk_test::ReadFileBytes;
 using vesk_test::WriteFileBytes;
 
@@ -122,9 +126,11 @@ TEST_F(PosixFilesTest, AMoveInFrontOfTheStartIsRefusedAndThePointerStays) {
   platform::CloseSystemHandle(handle);
 }
 
-// A pipe delivers bytes in pieces and ends when its writer closes: the read
-// must gather all pieces, as ReadFile on a file moves the whole count.
-TEST_F(PosixFilesTest, ShortTransfersAreRepeatedUntilTheCountOrTheEnd) {
+// A pipe, a FIFO or a terminal gives what one read brings, as ReadFile on a
+// pipe does: a reader that asked for more than is waiting gets what is
+// there, not a wait for the rest. The writer sends more only once the first
+// read has returned (or, if it never does, after a while).
+TEST_F(PosixFilesTest, APipeGivesWhatOneReadBrings) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const std::string reader_path = "/proc/self/fd/" + std::to_string(ends[0]);
@@ -132,22 +138,26 @@ TEST_F(PosixFilesTest, ShortTransfersAreRepeatedUntilTheCountOrTheEnd) {
                                                  kShareAll, platform::kOpenExisting);
   ASSERT_NE(reader, kInvalidHandle);
   close(ends[0]);
+  std::atomic<bool> first_read_done{false};
+  ASSERT_EQ(write(ends[1], "abcde", 5), 5);
   std::thread writer([&] {
-    for (const char* piece : {"ab", "cde", "f", "ghij"}) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      ASSERT_GT(write(ends[1], piece, std::char_traits<char>::length(piece)), 0);
+    for (int wait = 0; wait < 300 && !first_read_done; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    ASSERT_EQ(write(ends[1], "fgh", 3), 3);
     close(ends[1]);
   });
   char buffer[32] = {};
   std::uint32_t moved = 0;
-  EXPECT_TRUE(platform::ReadSystemFile(reader, buffer, 6, &moved));
-  EXPECT_EQ(moved, 6u);
-  EXPECT_EQ(std::string(buffer, 6), "abcdef");
-  EXPECT_TRUE(platform::ReadSystemFile(reader, buffer, 20, &moved));
-  EXPECT_EQ(moved, 4u);
-  EXPECT_EQ(std::string(buffer, 4), "ghij");
+  EXPECT_EQ(platform::ReadSystemFile(reader, buffer, 16, &moved), TransferOutcome::kDone);
+  first_read_done = true;
+  EXPECT_EQ(moved, 5u);
+  EXPECT_EQ(std::string(buffer, moved), "abcde");
   writer.join();
+  EXPECT_EQ(platform::ReadSystemFile(reader, buffer, 16, &moved), TransferOutcome::kDone);
+  EXPECT_EQ(std::string(buffer, moved), "fgh");
+  EXPECT_EQ(platform::ReadSystemFile(reader, buffer, 16, &moved), TransferOutcome::kDone);
+  EXPECT_EQ(moved, 0u);
   platform::CloseSystemHandle(reader);
 }
 
@@ -156,36 +166,188 @@ void CountInterruption(int) {
   ++interruptions;
 }
 
-TEST_F(PosixFilesTest, InterruptedCallsAreRepeated) {
-  struct sigaction action = {};
-  action.sa_handler = &CountInterruption;  // no SA_RESTART: the read sees EINTR
-  struct sigaction previous = {};
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+// Signals of the host without SA_RESTART, sent to the calling thread until
+// it is told to stop, then the last step.
+class Interrupter {
+ public:
+  explicit Interrupter(std::function<void()> last_step) {
+    struct sigaction action = {};
+    action.sa_handler = &CountInterruption;  // no SA_RESTART: a waiting call sees EINTR
+    sigaction(SIGUSR1, &action, &previous_);
+    interruptions = 0;
+    const pthread_t target = pthread_self();
+    thread_ = std::thread([this, target, last_step] {
+      for (int k = 0; k < 40 && !stop_; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        pthread_kill(target, SIGUSR1);
+      }
+      last_step();
+    });
+  }
+  ~Interrupter() {
+    stop_ = true;
+    thread_.join();
+    sigaction(SIGUSR1, &previous_, nullptr);
+  }
+  void Stop() { stop_ = true; }
+
+ private:
+  struct sigaction previous_ = {};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A host bounds a wait with a signal (alarm, Ctrl-C in Python): a read that
+// waits on a pipe ends with nothing instead of waiting on. The data that
+// comes later is there for the next read.
+TEST_F(PosixFilesTest, AHostsSignalEndsAReadThatWaitsOnAPipe) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const std::string reader_path = "/proc/self/fd/" + std::to_string(ends[0]);
   const Handle reader = platform::OpenSystemFile(reader_path.c_str(), platform::kGenericRead,
                                                  kShareAll, platform::kOpenExisting);
   close(ends[0]);
-  const pthread_t reading_thread = pthread_self();
-  std::thread interrupter([&] {
-    for (int k = 0; k < 3; ++k) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      pthread_kill(reading_thread, SIGUSR1);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ASSERT_EQ(write(ends[1], "late", 4), 4);
-    close(ends[1]);
-  });
   char buffer[8] = {};
-  std::uint32_t moved = 0;
-  EXPECT_TRUE(platform::ReadSystemFile(reader, buffer, 4, &moved));
-  interrupter.join();
-  EXPECT_EQ(moved, 4u);
-  EXPECT_EQ(std::string(buffer, 4), "late");
+  std::uint32_t moved = 7;
+  TransferOutcome outcome = TransferOutcome::kDone;
+  {
+    Interrupter interrupter([&] { ASSERT_EQ(write(ends[1], "late", 4), 4); });
+    outcome = platform::ReadSystemFile(reader, buffer, 4, &moved);
+    interrupter.Stop();
+  }
+  EXPECT_EQ(outcome, TransferOutcome::kRefused);
+  EXPECT_EQ(moved, 0u);
   EXPECT_GE(interruptions.load(), 1);
+  EXPECT_EQ(platform::ReadSystemFile(reader, buffer, 4, &moved), TransferOutcome::kDone);
+  EXPECT_EQ(std::string(buffer, moved), "late");
+  close(ends[1]);
   platform::CloseSystemHandle(reader);
-  sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// CreateFileA never waits for a peer: a FIFO opens for reading at once, and
+// for writing without a reader it is refused. A helper opens the other end
+// after a while, so that an open that waits ends all the same, and tells
+// afterwards whether it had to.
+class FifoTest : public PosixFilesTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0); }
+  void StartLatePeer(int flags) {
+    peer_ = std::thread([this, flags] {
+      for (int wait = 0; wait < 100 && !done_; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (!done_) {
+        peer_arrived_ = true;
+        peer_descriptor_ = open(fifo_.c_str(), flags | O_NONBLOCK);
+      }
+    });
+  }
+  // True when the open had to wait for the peer.
+  bool FinishAndTellWhetherThePeerWasNeeded() {
+    done_ = true;
+    peer_.join();
+    if (peer_descriptor_ >= 0) {
+      close(peer_descriptor_);
+    }
+    return peer_arrived_;
+  }
+
+  std::string fifo_ = PathOf("fifo");
+  std::thread peer_;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> peer_arrived_{false};
+  int peer_descriptor_ = -1;
+};
+
+TEST_F(FifoTest, OpensForReadingAtOnceWithoutAWriter) {
+  StartLatePeer(O_WRONLY);
+  const Handle reader = platform::OpenSystemFile(fifo_.c_str(), platform::kGenericRead,
+                                                 platform::kShareRead, platform::kOpenExisting);
+  EXPECT_FALSE(FinishAndTellWhetherThePeerWasNeeded());
+  EXPECT_NE(reader, kInvalidHandle);
+  char buffer[4];
+  std::uint32_t moved = 9;
+  EXPECT_EQ(platform::ReadSystemFile(reader, buffer, 4, &moved), TransferOutcome::kDone);
+  EXPECT_EQ(moved, 0u);  // no writer: the end at once
+  platform::CloseSystemHandle(reader);
+}
+
+TEST_F(FifoTest, IsRefusedForWritingWithoutAReader) {
+  StartLatePeer(O_RDONLY);
+  const Handle writer =
+      platform::OpenSystemFile(fifo_.c_str(), platform::kGenericWrite, 0, platform::kCreateAlways);
+  EXPECT_FALSE(FinishAndTellWhetherThePeerWasNeeded());
+  EXPECT_EQ(writer, kInvalidHandle);
+  if (writer != kInvalidHandle) {
+    platform::CloseSystemHandle(writer);
+  }
+}
+
+// With a reader the FIFO opens for writing; when the reader goes away, a
+// write is refused instead of ending the process with SIGPIPE, whose
+// default disposition is in force in the child.
+TEST_F(FifoTest, AWriteAfterTheReaderLeftIsRefusedAndTheHostLives) {
+  const int reader = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const Handle writer =
+      platform::OpenSystemFile(fifo_.c_str(), platform::kGenericWrite, 0, platform::kCreateAlways);
+  ASSERT_NE(writer, kInvalidHandle);
+  std::uint32_t moved = 0;
+  EXPECT_EQ(platform::WriteSystemFile(writer, "ab", 2, &moved), TransferOutcome::kDone);
+  EXPECT_EQ(moved, 2u);
+  close(reader);
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    signal(SIGPIPE, SIG_DFL);
+    std::uint32_t child_moved = 9;
+    const TransferOutcome outcome = platform::WriteSystemFile(writer, "cd", 2, &child_moved);
+    sigset_t pending;
+    sigpending(&pending);
+    if (outcome != TransferOutcome::kRefused || child_moved != 0) {
+      return 1;
+    }
+    return sigismember(&pending, SIGPIPE) == 1 ? 2 : 0;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+  platform::CloseSystemHandle(writer);
+}
+
+// An open that waits (here for another process to give up its lease on the
+// file, as CreateFileA waits for an oplock break) and is interrupted by a
+// host's signal goes on waiting: the open is no failure.
+TEST_F(PosixFilesTest, AnOpenInterruptedByASignalIsNotRefused) {
+  const std::string path = PathOf("leased");
+  WriteFileBytes(path, "contents");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    signal(SIGIO, SIG_IGN);
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    const char lease_taken = fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &lease_taken, 1);
+    usleep(600000);
+    fcntl(descriptor, F_SETLEASE, F_UNLCK);
+    _exit(0);
+  }
+  close(ready[1]);
+  char lease_taken = 'n';
+  ASSERT_EQ(read(ready[0], &lease_taken, 1), 1);
+  close(ready[0]);
+  if (lease_taken != 'y') {
+    waitpid(holder, nullptr, 0);
+    GTEST_SKIP() << "this file system or user cannot take a lease";
+  }
+  Handle handle = kInvalidHandle;
+  {
+    Interrupter interrupter([] {});
+    handle = platform::OpenSystemFile(path.c_str(), kReadWrite, kShareAll, platform::kOpenExisting);
+    interrupter.Stop();
+  }
+  waitpid(holder, nullptr, 0);
+  EXPECT_NE(handle, kInvalidHandle);
+  EXPECT_GE(interruptions.load(), 1);
+  platform::CloseSystemHandle(handle);
 }
 
 TEST_F(PosixFilesTest, DescriptorsAreNotInheritedByPrograms) {
@@ -208,29 +370,12 @@ TEST_F(PosixFilesTest, DescriptorsAreNotInheritedByPrograms) {
   platform::CloseSystemHandle(handle);
 }
 
-TEST_F(PosixFilesTest, AWriteStoppedByAFileSizeLimitReportsWhatLanded) {
-  const std::string path = PathOf("limited");
-  const Handle handle =
-      platform::OpenSystemFile(path.c_str(), platform::kGenericWrite, 0, platform::kCreateAlways);
-  const std::string bytes(1500, 'w');
-  std::uint32_t moved = 0;
-  bool complete = true;
-  {
-    vesk_test::FileSizeLimit limit(1000);
-    complete = platform::WriteSystemFile(handle, bytes.data(), 1500, &moved);
-  }
-  EXPECT_FALSE(complete);
-  EXPECT_EQ(moved, 1000u);
-  platform::CloseSystemHandle(handle);
-  EXPECT_EQ(vesk_test::FileSize(path), 1000u);
-}
-
 TEST_F(PosixFilesTest, AWriteToAFullDiskMovesNothing) {
   const Handle handle = platform::OpenSystemFile("/dev/full", platform::kGenericWrite, kShareAll,
                                                  platform::kOpenExisting);
   ASSERT_NE(handle, kInvalidHandle);
   std::uint32_t moved = 99;
-  EXPECT_FALSE(platform::WriteSystemFile(handle, "abc", 3, &moved));
+  EXPECT_EQ(platform::WriteSystemFile(handle, "abc", 3, &moved), TransferOutcome::kRefused);
   EXPECT_EQ(moved, 0u);
   platform::CloseSystemHandle(handle);
 }

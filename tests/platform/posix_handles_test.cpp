@@ -51,22 +51,51 @@ TEST_F(PosixHandlesTest, AClosedHandleIsRefusedEvenAfterItsPlaceIsReused) {
   ASSERT_NE(second, first);
   char byte = 0;
   std::uint32_t moved = 7;
-  EXPECT_FALSE(platform::ReadSystemFile(first, &byte, 1, &moved));
+  EXPECT_EQ(platform::ReadSystemFile(first, &byte, 1, &moved), platform::TransferOutcome::kRefused);
   EXPECT_EQ(moved, 0u);
   EXPECT_EQ(platform::CloseSystemHandle(first), 0);
-  EXPECT_TRUE(platform::ReadSystemFile(second, &byte, 1, &moved));
+  EXPECT_EQ(platform::ReadSystemFile(second, &byte, 1, &moved), platform::TransferOutcome::kDone);
   EXPECT_EQ(moved, 1u);
   EXPECT_EQ(platform::CloseSystemHandle(second), 1);
 }
 
+// Bits 2-10 hold the record number plus one, so values whose record field
+// lies past the last record must be refused without reading past the table.
+constexpr Handle kGenerationOne = Handle{1} << 11;
+constexpr Handle kFirstPastTheTable =
+    kGenerationOne | (static_cast<Handle>(vesk::platform::posix::kMaxOpenHandles + 1) << 2);
+
 TEST_F(PosixHandlesTest, MadeUpValuesAreNoHandles) {
-  for (const Handle made_up : {0u, 1u, 4u, 0x10004u, 0x12345678u, kInvalidHandle}) {
+  for (const Handle made_up : {0u, 1u, 4u, 0x10004u, 0x12345678u, kFirstPastTheTable,
+                               kFirstPastTheTable - 4, 0xFFFFFFFCu, kInvalidHandle}) {
     std::uint32_t high = 0;
     bool failed = false;
     platform::GetSystemFileSize(made_up, &high, &failed);
     EXPECT_TRUE(failed) << made_up;
     EXPECT_EQ(platform::CloseSystemHandle(made_up), 0);
   }
+}
+
+// A record's handle value comes back only after 2^21 binds of the record:
+// a stale handle cannot reach a new file before then.
+TEST(PosixHandleTableTest, AValueComesBackOnlyAfterTwoToTheTwentyOneReusesOfItsRecord) {
+  namespace posix = vesk::platform::posix;
+  const int record = posix::ReserveHandleRecord();
+  ASSERT_GE(record, 0);
+  const Handle first = posix::BindHandleRecord(record, -1, false);
+  posix::ReleaseHandle(first);
+  constexpr int kReuses = 1 << posix::kGenerationBits;
+  Handle last = 0;
+  for (int reuse = 1; reuse <= kReuses; ++reuse) {
+    ASSERT_EQ(posix::ReserveHandleRecord(), record);
+    last = posix::BindHandleRecord(record, -1, false);
+    ASSERT_NE(last, 0u);
+    posix::ReleaseHandle(last);
+    if (reuse < kReuses) {
+      ASSERT_NE(last, first) << "came back after " << reuse << " reuses";
+    }
+  }
+  EXPECT_EQ(last, first);
 }
 
 TEST_F(PosixHandlesTest, OpensBeyondTheLayersCapacityFailCleanly) {

@@ -10,8 +10,13 @@
 #include "vesk.h"
 
 #if !defined(_WIN32)
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <new>
+#include <vector>
 #endif
 
 namespace {
@@ -123,5 +128,105 @@ TEST_F(LibraryTest, ManyReadersShareAFileAndAWriterWaitsForTheLastOne) {
   EXPECT_NE(writer, VESK_INVALID_HANDLE);
   VeskClose(writer);
 }
+
+#if !defined(_WIN32)
+// Sharing is a rule for files. Windows does not lock NUL or a console
+// against other opens, so /dev/null stays open to every open while one
+// VeskOpenW holds it, in this process and in others.
+TEST_F(LibraryTest, DevicesAreNotLockedLikeFiles) {
+  const VeskHandle held = VeskOpenW("/dev/null");
+  ASSERT_NE(held, VESK_INVALID_HANDLE);
+  const VeskHandle second = VeskOpenW("/dev/null");
+  EXPECT_NE(second, VESK_INVALID_HANDLE);
+  VeskClose(second);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    _exit(VeskOpenR("/dev/null") == VESK_INVALID_HANDLE ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  VeskClose(held);
+}
+
+// Counters shared by all processes of the race below.
+struct RaceTally {
+  std::atomic<int> wrong_refusals;
+  std::atomic<int> double_grants;
+  std::atomic<int> exclusive_holders;
+  std::atomic<int> exclusive_grants;
+  std::atomic<int> started;
+};
+
+// Many processes open one file at once, many rounds. An open is refused
+// only when an open that is really held forbids it: a legal VeskOpenR
+// beside a held one always opens, however often a conflicting VeskOpenW is
+// being attempted meanwhile; and two VeskOpenW are never held together.
+TEST_F(LibraryTest, RacingOpensAcrossProcessesRefuseOnlyWhatIsHeld) {
+  constexpr int kRounds = 3000;
+  const std::string readers_file = PathOf("read-shared");
+  const std::string writers_file = PathOf("write-exclusive");
+  vesk_test::WriteFileBytes(readers_file, kContents);
+  vesk_test::WriteFileBytes(writers_file, kContents);
+  void* shared =
+      mmap(nullptr, sizeof(RaceTally), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* tally = new (shared) RaceTally{};
+  const VeskHandle held_reader = VeskOpenR(readers_file.c_str());
+  ASSERT_NE(held_reader, VESK_INVALID_HANDLE);
+
+  // Each role in a process of its own: a conflicting writer and a legal
+  // reader on the shared file, and two writers on the exclusive one.
+  const std::vector<int> roles = {0, 1, 2, 2};
+  std::vector<pid_t> children;
+  for (const int role : roles) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ++tally->started;
+      while (tally->started.load() < static_cast<int>(roles.size())) {
+      }
+      for (int round = 0; round < kRounds; ++round) {
+        if (role == 0) {
+          const VeskHandle writer = VeskOpenW(readers_file.c_str());
+          if (writer != VESK_INVALID_HANDLE) {
+            ++tally->double_grants;  // a held VeskOpenR forbids it
+            VeskClose(writer);
+          }
+        } else if (role == 1) {
+          const VeskHandle reader = VeskOpenR(readers_file.c_str());
+          if (reader == VESK_INVALID_HANDLE) {
+            ++tally->wrong_refusals;
+          }
+          VeskClose(reader);
+        } else {
+          const VeskHandle writer = VeskOpenW(writers_file.c_str());
+          if (writer != VESK_INVALID_HANDLE) {
+            if (++tally->exclusive_holders != 1) {
+              ++tally->double_grants;
+            }
+            ++tally->exclusive_grants;
+            --tally->exclusive_holders;
+            VeskClose(writer);
+          }
+        }
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  VeskClose(held_reader);
+  EXPECT_EQ(tally->wrong_refusals.load(), 0);
+  EXPECT_EQ(tally->double_grants.load(), 0);
+  EXPECT_GT(tally->exclusive_grants.load(), 0);
+  munmap(shared, sizeof(RaceTally));
+}
+#endif
 
 }  // namespace

@@ -14,12 +14,13 @@ namespace {
 constexpr std::size_t kPage = 65536;  // a multiple of every page size in use
 }
 
-GuardedMemory::GuardedMemory() {
+GuardedMemory::GuardedMemory(GuardPage guard) {
 #if defined(_WIN32)
   base_ = static_cast<unsigned char*>(
       VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   DWORD previous = 0;
-  if (base_ == nullptr || !VirtualProtect(base_ + kPage, kPage, PAGE_NOACCESS, &previous)) {
+  const DWORD protection = guard == GuardPage::kReadOnly ? PAGE_READONLY : PAGE_NOACCESS;
+  if (base_ == nullptr || !VirtualProtect(base_ + kPage, kPage, protection, &previous)) {
     throw std::runtime_error("cannot make guarded memory");
   }
 #else
@@ -29,7 +30,7 @@ GuardedMemory::GuardedMemory() {
     throw std::runtime_error("cannot make guarded memory");
   }
   base_ = static_cast<unsigned char*>(mapped);
-  if (mprotect(base_ + kPage, kPage, PROT_NONE) != 0) {
+  if (mprotect(base_ + kPage, kPage, guard == GuardPage::kReadOnly ? PROT_READ : PROT_NONE) != 0) {
     throw std::runtime_error("cannot make guarded memory");
   }
 #endif

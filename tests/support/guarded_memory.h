@@ -1,5 +1,5 @@
-// Memory followed by a page that cannot be read, to show that a routine
-// reads no byte past what it may read.
+// Memory followed by a page that cannot be read (or only read, not
+// written), to show that a routine touches no byte past what it may.
 #ifndef VESK_TESTS_SUPPORT_GUARDED_MEMORY_H
 #define VESK_TESTS_SUPPORT_GUARDED_MEMORY_H
 
@@ -7,15 +7,19 @@
 
 namespace vesk_test {
 
+enum class GuardPage { kNoAccess, kReadOnly };
+
 class GuardedMemory {
  public:
-  GuardedMemory();
+  explicit GuardedMemory(GuardPage guard = GuardPage::kNoAccess);
   ~GuardedMemory();
   GuardedMemory(const GuardedMemory&) = delete;
   GuardedMemory& operator=(const GuardedMemory&) = delete;
 
   // The last count readable bytes: the byte after them cannot be read.
   unsigned char* Tail(std::size_t count) const { return guard_ - count; }
+  // The first byte of the guard page.
+  unsigned char* GuardStart() const { return guard_; }
 
  private:
   unsigned char* base_;

@@ -63,6 +63,11 @@ int UsedSlots() {
   return used;
 }
 
+std::int64_t TrackedPosition(std::uint32_t handle) {
+  const int index = SlotIndexOf(handle);
+  return index < 0 ? -1 : vesk::FileTable[index].position;
+}
+
 int SlotIndexOf(std::uint32_t handle) {
   for (int k = 0; k < vesk::kFileTableSlots; ++k) {
     if (handle != 0 && vesk::FileTable[k].handle == handle) {

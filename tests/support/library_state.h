@@ -32,6 +32,8 @@ LibraryStateSnapshot TakeSnapshot();
 bool SameState(const LibraryStateSnapshot& before, const LibraryStateSnapshot& after);
 
 int UsedSlots();
+// The tracked position of the handle's slot; the handle must have one.
+std::int64_t TrackedPosition(std::uint32_t handle);
 // The index of the handle's slot, or -1.
 int SlotIndexOf(std::uint32_t handle);
 

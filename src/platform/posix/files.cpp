@@ -1,4 +1,5 @@
-// The Windows kernel file services, stood in for with POSIX descriptors.
+// CreateFileA, CloseHandle, GetFileSize, SetFilePointer and SetEndOfFile,
+// stood in for with POSIX descriptors.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,19 +9,20 @@
 
 #include "platform/posix/handle_table.h"
 #include "platform/posix/share_locks.h"
+#include "platform/posix/size_limit.h"
 #include "platform/system.h"
 
 namespace vesk::platform {
 
 namespace {
 
-// Linux moves at most this much in one call; larger counts go in pieces.
-constexpr std::uint32_t kLargestSingleTransfer = 0x40000000u;
-
+// O_NONBLOCK: CreateFileA never waits for a peer, so neither does the open
+// of a FIFO (for reading it opens at once, for writing without a reader it
+// is refused). The flag is taken off again once the file is open.
 int OpenFlags(std::uint32_t access, std::uint32_t creation, bool* valid) {
   const bool reads = (access & kGenericRead) != 0;
   const bool writes = (access & kGenericWrite) != 0;
-  int flags = O_CLOEXEC | O_NOCTTY;
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (reads && writes) {
     flags |= O_RDWR;
   } else if (writes) {
@@ -30,35 +32,64 @@ int OpenFlags(std::uint32_t access, std::uint32_t creation, bool* valid) {
   } else {
     *valid = false;
   }
-  switch (creation) {
-    case kOpenExisting:
-      break;
-    case kCreateAlways:
-    case kOpenAlways:
-      flags |= O_CREAT;
-      break;
-    default:
-      *valid = false;
+  if (creation != kOpenExisting && creation != kCreateAlways && creation != kOpenAlways) {
+    *valid = false;
   }
   return flags;
 }
 
+// Again after a signal: an open that waits on a slow file system is no
+// failure. EAGAIN is another open's lease that the system has begun to
+// break; CreateFileA waits for an oplock break, so this waits for it too.
 int OpenRetrying(const char* name, int flags) {
-  int descriptor = -1;
-  do {
-    descriptor = open(name, flags, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+  for (;;) {
+    const int descriptor = open(name, flags, 0666);
+    if (descriptor >= 0) {
+      return descriptor;
+    }
+    if (errno == EAGAIN && (flags & O_NONBLOCK) != 0) {
+      flags &= ~O_NONBLOCK;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+}
+
+struct OpenedFile {
+  int descriptor;
+  bool created;  // by this open, so Windows' read-only rule does not apply
+};
+
+// Whether the open made the file itself decides which rules apply to it
+// and what a refused open must take away again, so the file is created
+// exclusively or opened as it is.
+OpenedFile OpenOrCreate(const char* name, int flags, std::uint32_t creation) {
+  if (creation == kOpenExisting) {
+    return OpenedFile{OpenRetrying(name, flags), false};
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int created = OpenRetrying(name, flags | O_CREAT | O_EXCL);
+    if (created >= 0 || errno != EEXIST) {
+      return OpenedFile{created, created >= 0};
+    }
+    const int existing = OpenRetrying(name, flags);
+    if (existing >= 0 || errno != ENOENT) {
+      return OpenedFile{existing, false};
+    }
+    // Removed in between; or a symbolic link to nothing, which the
+    // fallback below creates the target of.
+  }
+  return OpenedFile{OpenRetrying(name, flags | O_CREAT), false};
 }
 
 // Windows refuses what POSIX allows here: a directory is no file, and a file
 // without any write permission is read-only even for an administrator.
-bool AcceptableAsWindowsFile(const struct stat& status, std::uint32_t access) {
+bool AcceptableAsWindowsFile(const struct stat& status, std::uint32_t access, bool created) {
   if (S_ISDIR(status.st_mode)) {
     return false;
   }
   const bool writes = (access & kGenericWrite) != 0;
-  return !(writes && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0);
+  return created || !(writes && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0);
 }
 
 }  // namespace
@@ -74,90 +105,46 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
   if (record < 0) {
     return kInvalidHandle;
   }
-  // CREATE_ALWAYS empties the file only once sharing allows this open, so a
-  // refused open never costs another open's data: no O_TRUNC here.
-  const int descriptor = OpenRetrying(name, flags);
+  const OpenedFile opened = OpenOrCreate(name, flags, creation);
+  const int descriptor = opened.descriptor;
   struct stat status = {};
-  const bool opened = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
-                      AcceptableAsWindowsFile(status, access) &&
-                      posix::ClaimSharing(descriptor, access, sharing);
-  const bool emptied = !opened || creation != kCreateAlways || !S_ISREG(status.st_mode) ||
-                       status.st_size == 0 || ftruncate(descriptor, 0) == 0;
-  if (!opened || !emptied) {
+  bool accepted = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
+                  AcceptableAsWindowsFile(status, access, opened.created);
+  const bool regular = S_ISREG(status.st_mode);
+  // Sharing is a rule for files: Windows does not lock NUL or a console
+  // against other opens. A file another open holds against this one is that
+  // open's file, also when this open created it, so it stays.
+  bool shared_out = false;
+  if (accepted && regular && !posix::ClaimSharing(descriptor, access, sharing)) {
+    accepted = false;
+    shared_out = true;
+  }
+  // CREATE_ALWAYS empties the file only once sharing allows this open, so a
+  // refused open never costs another open's data.
+  if (accepted && regular && creation == kCreateAlways && status.st_size != 0) {
+    accepted = ftruncate(descriptor, 0) == 0;
+  }
+  // Reads then wait for data as ReadFile does; the open itself did not wait.
+  accepted = accepted && fcntl(descriptor, F_SETFL, 0) == 0;
+  if (!accepted) {
+    if (opened.created && !shared_out) {
+      unlink(name);
+    }
     if (descriptor >= 0) {
       close(descriptor);
     }
     posix::CancelHandleRecord(record);
     return kInvalidHandle;
   }
-  return posix::BindHandleRecord(record, descriptor);
-}
-
-namespace {
-
-// Moves the whole count unless the end of the file or an error stops it:
-// the system may move less per call than asked, and a signal may interrupt
-// a call before it moved anything. *moved gets what really moved. A whole
-// piece is tested first: that is nearly every call, and after a system call
-// the less runs before returning, the better.
-template <typename Call>
-bool TransferWhole(Call call, std::uint32_t count, std::uint32_t* moved) {
-  std::uint32_t total = 0;
-  while (total < count) {
-    const std::uint32_t piece =
-        count - total < kLargestSingleTransfer ? count - total : kLargestSingleTransfer;
-    const ssize_t result = call(total, piece);
-    if (result == static_cast<ssize_t>(piece)) {
-      total += piece;
-      continue;
-    }
-    if (result < 0 && errno == EINTR) {
-      continue;
-    }
-    if (result <= 0) {
-      *moved = total;
-      return result == 0;
-    }
-    total += static_cast<std::uint32_t>(result);
-  }
-  *moved = total;
-  return true;
-}
-
-}  // namespace
-
-bool ReadSystemFile(Handle handle, void* destination, std::uint32_t count, std::uint32_t* moved) {
-  *moved = 0;
-  const int descriptor = posix::DescriptorOfHandle(handle);
-  if (descriptor < 0) {
-    return false;
-  }
-  auto* bytes = static_cast<char*>(destination);
-  // A read of 0 bytes is the end of the file: a success, as on Windows.
-  return TransferWhole([&](std::uint32_t done,
-                           std::uint32_t piece) { return read(descriptor, bytes + done, piece); },
-                       count, moved);
-}
-
-bool WriteSystemFile(Handle handle, const void* source, std::uint32_t count, std::uint32_t* moved) {
-  *moved = 0;
-  const int descriptor = posix::DescriptorOfHandle(handle);
-  if (descriptor < 0) {
-    return false;
-  }
-  const auto* bytes = static_cast<const char*>(source);
-  // A full disk or a size limit stops the write; what landed is reported.
-  return TransferWhole([&](std::uint32_t done,
-                           std::uint32_t piece) { return write(descriptor, bytes + done, piece); },
-                       count, moved) &&
-         *moved == count;
+  return posix::BindHandleRecord(record, descriptor, regular);
 }
 
 std::int32_t CloseSystemHandle(Handle handle) {
-  const int descriptor = posix::DescriptorOfHandle(handle);
-  if (descriptor < 0) {
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open == nullptr) {
     return 0;
   }
+  const int descriptor = open->descriptor;
   posix::ReleaseHandle(handle);
   // Retrying close after EINTR could close a descriptor reused meanwhile;
   // on Linux the descriptor is gone either way.
@@ -166,9 +153,9 @@ std::int32_t CloseSystemHandle(Handle handle) {
 }
 
 std::uint32_t GetSystemFileSize(Handle handle, std::uint32_t* size_high, bool* failed) {
-  const int descriptor = posix::DescriptorOfHandle(handle);
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   struct stat status = {};
-  if (descriptor < 0 || fstat(descriptor, &status) != 0) {
+  if (open == nullptr || fstat(open->descriptor, &status) != 0) {
     *failed = true;
     return 0xFFFFFFFFu;
   }
@@ -182,10 +169,11 @@ std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
                                    std::uint32_t* distance_high, std::uint32_t method,
                                    bool* failed) {
   *failed = true;
-  const int descriptor = posix::DescriptorOfHandle(handle);
-  if (descriptor < 0) {
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open == nullptr) {
     return 0xFFFFFFFFu;
   }
+  const int descriptor = open->descriptor;
   // Without a high half the low half is a signed 32-bit distance.
   const std::int64_t distance =
       distance_high != nullptr
@@ -221,12 +209,13 @@ std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
 }
 
 std::int32_t SetSystemEndOfFile(Handle handle) {
-  const int descriptor = posix::DescriptorOfHandle(handle);
-  if (descriptor < 0) {
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open == nullptr) {
     return 0;
   }
+  const int descriptor = open->descriptor;
   const off_t position = lseek(descriptor, 0, SEEK_CUR);
-  if (position < 0) {
+  if (position < 0 || !posix::LengthAllowedBySizeLimit(descriptor, position)) {
     return 0;
   }
   int result = -1;
@@ -245,11 +234,15 @@ Handle CreateSystemDumpFile(const char* name) {
     return kInvalidHandle;
   }
   const int descriptor = OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) {
+  struct stat status = {};
+  if (descriptor < 0 || fstat(descriptor, &status) != 0) {
+    if (descriptor >= 0) {
+      close(descriptor);
+    }
     posix::CancelHandleRecord(record);
     return kInvalidHandle;
   }
-  return posix::BindHandleRecord(record, descriptor);
+  return posix::BindHandleRecord(record, descriptor, S_ISREG(status.st_mode));
 }
 
 }  // namespace vesk::platform

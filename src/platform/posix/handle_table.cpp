@@ -6,25 +6,32 @@ namespace vesk::platform::posix {
 
 namespace {
 
+// Bits 0-1 clear, bits 2-10 the record number plus one, bits 11-31 the
+// generation.
+constexpr int kRecordShift = 2;
+constexpr int kRecordBits = 9;
+constexpr int kGenerationShift = kRecordShift + kRecordBits;
+constexpr Handle kRecordMask = (Handle{1} << kRecordBits) - 1;
+constexpr std::uint32_t kGenerationMask = (std::uint32_t{1} << kGenerationBits) - 1;
+static_assert(kMaxOpenHandles < (1 << kRecordBits), "every record number fits its bits");
+static_assert(kGenerationShift + kGenerationBits == 32, "the generation takes the rest");
+
 struct HandleRecord {
   bool reserved;
   bool open;
-  std::uint16_t generation;
-  int descriptor;
+  std::uint32_t generation;
+  OpenHandle handle;
 };
 
 HandleRecord records[kMaxOpenHandles] = {};
 
-constexpr int kGenerationShift = 16;
-constexpr int kRecordShift = 2;
-
 Handle HandleOf(int record) {
-  return (Handle{records[record].generation} << kGenerationShift) |
+  return (records[record].generation << kGenerationShift) |
          (static_cast<Handle>(record + 1) << kRecordShift);
 }
 
 int RecordOfHandle(Handle handle) {
-  const int record = static_cast<int>((handle & 0xFFFFu) >> kRecordShift) - 1;
+  const int record = static_cast<int>((handle >> kRecordShift) & kRecordMask) - 1;
   if (record < 0 || record >= kMaxOpenHandles || !records[record].open ||
       HandleOf(record) != handle) {
     return -1;
@@ -48,17 +55,17 @@ void CancelHandleRecord(int record) {
   records[record].reserved = false;
 }
 
-Handle BindHandleRecord(int record, int descriptor) {
+Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
   HandleRecord& entry = records[record];
-  ++entry.generation;
+  entry.generation = (entry.generation + 1) & kGenerationMask;
   entry.open = true;
-  entry.descriptor = descriptor;
+  entry.handle = OpenHandle{descriptor, regular_file};
   return HandleOf(record);
 }
 
-int DescriptorOfHandle(Handle handle) {
+const OpenHandle* FindOpenHandle(Handle handle) {
   const int record = RecordOfHandle(handle);
-  return record < 0 ? -1 : records[record].descriptor;
+  return record < 0 ? nullptr : &records[record].handle;
 }
 
 void ReleaseHandle(Handle handle) {
@@ -66,7 +73,7 @@ void ReleaseHandle(Handle handle) {
   if (record >= 0) {
     records[record].open = false;
     records[record].reserved = false;
-    records[record].descriptor = -1;
+    records[record].handle = OpenHandle{-1, false};
   }
 }
 

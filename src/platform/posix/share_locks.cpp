@@ -1,8 +1,11 @@
 #include "platform/posix/share_locks.h"
 
 #include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/system.h"
 
@@ -11,15 +14,25 @@ namespace vesk::platform::posix {
 namespace {
 
 // Each open marks what it does and what it refuses others by locking bytes
-// in four ranges far above any real file contents; record locks are
-// advisory on Linux, so the file's data stays as accessible as ever.
+// in ranges far above any real file contents; record locks are advisory on
+// Linux, so the file's data stays as accessible as ever. Every class has two
+// ranges: a tentative mark, placed before an open looks at the others, and a
+// held mark, placed once the open is allowed.
 enum MarkClass : int { kReads = 0, kWrites = 1, kRefusesReaders = 2, kRefusesWriters = 3 };
+enum MarkStage : int { kTentative = 0, kHeld = 1 };
+constexpr int kMarkClasses = 4;
 
 constexpr off_t kMarkBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
 constexpr off_t kMarkRangeLength = off_t{1} << 20;
 
-off_t MarkRangeStart(MarkClass mark) {
-  return kMarkBase + mark * kMarkRangeLength;
+// Two opens that meet only each other's tentative marks both step back and
+// try again after a pause of their own, so one of them gets through; one
+// that still meets them after this many tries is refused, so no open waits
+// long.
+constexpr int kMostAttempts = 200;
+
+off_t MarkRangeStart(MarkStage stage, MarkClass mark) {
+  return kMarkBase + (stage * kMarkClasses + mark) * kMarkRangeLength;
 }
 
 enum class LockOutcome { kTaken, kConflict, kUnsupported };
@@ -42,8 +55,8 @@ LockOutcome SetLock(int descriptor, short type, off_t start, off_t length) {
 // A readable description shares one read lock with every other reader of
 // the mark. A lock's type must match the description's access, so a
 // write-only one takes a write lock on a byte of the range nobody holds.
-LockOutcome PlaceMark(int descriptor, bool readable, MarkClass mark) {
-  const off_t start = MarkRangeStart(mark);
+LockOutcome PlaceMark(int descriptor, bool readable, MarkStage stage, MarkClass mark) {
+  const off_t start = MarkRangeStart(stage, mark);
   if (readable) {
     return SetLock(descriptor, F_RDLCK, start, 1);
   }
@@ -58,11 +71,11 @@ LockOutcome PlaceMark(int descriptor, bool readable, MarkClass mark) {
 
 // Locks of the asking description never conflict with themselves, so this
 // sees the marks of every other open of the file and only those.
-bool OthersHoldMark(int descriptor, MarkClass mark) {
+bool OthersHoldMark(int descriptor, MarkStage stage, MarkClass mark) {
   struct flock probe = {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
-  probe.l_start = MarkRangeStart(mark);
+  probe.l_start = MarkRangeStart(stage, mark);
   probe.l_len = kMarkRangeLength;
   if (fcntl(descriptor, F_OFD_GETLK, &probe) != 0) {
     return false;
@@ -70,39 +83,104 @@ bool OthersHoldMark(int descriptor, MarkClass mark) {
   return probe.l_type != F_UNLCK;
 }
 
+struct Claim {
+  bool reads;
+  bool writes;
+  bool refuses_readers;
+  bool refuses_writers;
+
+  bool Wants(MarkClass mark) const {
+    switch (mark) {
+      case kReads:
+        return reads;
+      case kWrites:
+        return writes;
+      case kRefusesReaders:
+        return refuses_readers;
+      case kRefusesWriters:
+        return refuses_writers;
+    }
+    return false;
+  }
+};
+
+// The marks of others, at one stage, that forbid this open or that this
+// open forbids.
+bool MeetsConflict(int descriptor, const Claim& claim, MarkStage stage) {
+  return (claim.reads && OthersHoldMark(descriptor, stage, kRefusesReaders)) ||
+         (claim.writes && OthersHoldMark(descriptor, stage, kRefusesWriters)) ||
+         (claim.refuses_readers && OthersHoldMark(descriptor, stage, kReads)) ||
+         (claim.refuses_writers && OthersHoldMark(descriptor, stage, kWrites));
+}
+
+LockOutcome PlaceMarks(int descriptor, const Claim& claim, MarkStage stage) {
+  for (int mark = 0; mark < kMarkClasses; ++mark) {
+    if (!claim.Wants(static_cast<MarkClass>(mark))) {
+      continue;
+    }
+    const LockOutcome outcome =
+        PlaceMark(descriptor, claim.reads, stage, static_cast<MarkClass>(mark));
+    if (outcome != LockOutcome::kTaken) {
+      return outcome;
+    }
+  }
+  return LockOutcome::kTaken;
+}
+
+// The ranges of one stage lie side by side: one call clears them all.
+void RemoveMarks(int descriptor, MarkStage stage) {
+  SetLock(descriptor, F_UNLCK, MarkRangeStart(stage, kReads), kMarkClasses * kMarkRangeLength);
+}
+
+// A pause of up to about a millisecond, different for each process and
+// attempt, so that two opens that stepped back together do not meet again.
+void PauseBeforeAttempt(int descriptor, int attempt) {
+  struct timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::uint32_t mixed = static_cast<std::uint32_t>(now.tv_nsec) ^
+                        (static_cast<std::uint32_t>(getpid()) * 2654435761u) ^
+                        static_cast<std::uint32_t>(descriptor * 40503 + attempt);
+  mixed ^= mixed >> 13;
+  mixed *= 0x5bd1e995u;
+  mixed ^= mixed >> 15;
+  const long ceiling = 50000L + 5000L * (attempt < 190 ? attempt : 190);
+  struct timespec pause = {0, static_cast<long>(mixed % static_cast<std::uint32_t>(ceiling))};
+  nanosleep(&pause, nullptr);
+}
+
 }  // namespace
 
 bool ClaimSharing(int descriptor, std::uint32_t access, std::uint32_t sharing) {
-  const bool reads = (access & kGenericRead) != 0;
-  const bool writes = (access & kGenericWrite) != 0;
-  const bool refuses_readers = (sharing & kShareRead) == 0;
-  const bool refuses_writers = (sharing & kShareWrite) == 0;
-
-  // Marks first, checks second: of two opens racing each other, at least one
-  // sees the other's marks, so both can fail but never both succeed.
-  const struct {
-    bool wanted;
-    MarkClass mark;
-  } marks[] = {{reads, kReads},
-               {writes, kWrites},
-               {refuses_readers, kRefusesReaders},
-               {refuses_writers, kRefusesWriters}};
-  for (const auto& entry : marks) {
-    if (!entry.wanted) {
-      continue;
-    }
-    const LockOutcome outcome = PlaceMark(descriptor, reads, entry.mark);
-    if (outcome == LockOutcome::kUnsupported) {
+  const Claim claim = {(access & kGenericRead) != 0, (access & kGenericWrite) != 0,
+                       (sharing & kShareRead) == 0, (sharing & kShareWrite) == 0};
+  // Tentative marks first, checks second: of two opens racing each other,
+  // the later one to look sees the earlier one's marks, so both are never
+  // allowed. Only a held mark refuses an open: a tentative one may belong
+  // to an open that is about to be refused itself. Tentative marks are
+  // looked at before held ones: an open that turns its tentative marks into
+  // held ones in between is then seen at one stage or the other.
+  for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
+    const LockOutcome placed = PlaceMarks(descriptor, claim, kTentative);
+    if (placed == LockOutcome::kUnsupported) {
+      RemoveMarks(descriptor, kTentative);
       return true;
     }
-    if (outcome == LockOutcome::kConflict) {
+    const bool racing = MeetsConflict(descriptor, claim, kTentative);
+    if (placed == LockOutcome::kConflict || MeetsConflict(descriptor, claim, kHeld)) {
+      RemoveMarks(descriptor, kTentative);
       return false;
     }
+    if (!racing) {
+      // Held marks go on before the tentative ones come off, so that an
+      // open looking in between always sees one of them.
+      const LockOutcome held = PlaceMarks(descriptor, claim, kHeld);
+      RemoveMarks(descriptor, kTentative);
+      return held != LockOutcome::kConflict;
+    }
+    RemoveMarks(descriptor, kTentative);
+    PauseBeforeAttempt(descriptor, attempt);
   }
-  return !((reads && OthersHoldMark(descriptor, kRefusesReaders)) ||
-           (writes && OthersHoldMark(descriptor, kRefusesWriters)) ||
-           (refuses_readers && OthersHoldMark(descriptor, kReads)) ||
-           (refuses_writers && OthersHoldMark(descriptor, kWrites)));
+  return false;
 }
 
 }  // namespace vesk::platform::posix

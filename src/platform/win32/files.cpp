@@ -18,6 +18,18 @@ Handle FromSystem(HANDLE handle) {
   return static_cast<Handle>(reinterpret_cast<std::uintptr_t>(handle));
 }
 
+// The system says so when it would not use the caller's memory; nothing may
+// then be stored through that address.
+TransferOutcome OutcomeOf(BOOL succeeded) {
+  if (succeeded != FALSE) {
+    return TransferOutcome::kDone;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_NOACCESS || error == ERROR_INVALID_USER_BUFFER
+             ? TransferOutcome::kMemoryRefused
+             : TransferOutcome::kRefused;
+}
+
 }  // namespace
 
 Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t sharing,
@@ -26,16 +38,18 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
       CreateFileA(name, access, sharing, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool ReadSystemFile(Handle handle, void* destination, std::uint32_t count, std::uint32_t* moved) {
+TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t count,
+                               std::uint32_t* moved) {
   *moved = 0;
-  return ReadFile(ToSystem(handle), destination, count, reinterpret_cast<DWORD*>(moved), nullptr) !=
-         FALSE;
+  return OutcomeOf(
+      ReadFile(ToSystem(handle), destination, count, reinterpret_cast<DWORD*>(moved), nullptr));
 }
 
-bool WriteSystemFile(Handle handle, const void* source, std::uint32_t count, std::uint32_t* moved) {
+TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
+                                std::uint32_t* moved) {
   *moved = 0;
-  return WriteFile(ToSystem(handle), source, count, reinterpret_cast<DWORD*>(moved), nullptr) !=
-         FALSE;
+  return OutcomeOf(
+      WriteFile(ToSystem(handle), source, count, reinterpret_cast<DWORD*>(moved), nullptr));
 }
 
 std::int32_t CloseSystemHandle(Handle handle) {
@@ -43,21 +57,30 @@ std::int32_t CloseSystemHandle(Handle handle) {
 }
 
 // The failure value is also a valid low half; only the thread's error code
-// tells them apart, so it is cleared first.
+// tells them apart, so it is cleared for the call. The host's own code is
+// put back when the call succeeded, and the system's stays when it failed.
 std::uint32_t GetSystemFileSize(Handle handle, std::uint32_t* size_high, bool* failed) {
+  const DWORD hosts_error = GetLastError();
   SetLastError(NO_ERROR);
   const DWORD low = GetFileSize(ToSystem(handle), reinterpret_cast<DWORD*>(size_high));
   *failed = low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR;
+  if (!*failed) {
+    SetLastError(hosts_error);
+  }
   return low;
 }
 
 std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
                                    std::uint32_t* distance_high, std::uint32_t method,
                                    bool* failed) {
+  const DWORD hosts_error = GetLastError();
   SetLastError(NO_ERROR);
   const DWORD low = SetFilePointer(ToSystem(handle), static_cast<LONG>(distance_low),
                                    reinterpret_cast<LONG*>(distance_high), method);
   *failed = low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR;
+  if (!*failed) {
+    SetLastError(hosts_error);
+  }
   return low;
 }
 

@@ -1,0 +1,49 @@
+#include "platform/posix/size_limit.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk::platform::posix {
+
+namespace {
+
+// The limit in force now: the host may change it between any two calls, so
+// it is asked for every time.
+bool CurrentSizeLimit(rlim_t* limit) {
+  struct rlimit current = {};
+  if (getrlimit(RLIMIT_FSIZE, &current) != 0 || current.rlim_cur == RLIM_INFINITY) {
+    return false;
+  }
+  *limit = current.rlim_cur;
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count) {
+  rlim_t limit = 0;
+  if (!CurrentSizeLimit(&limit)) {
+    return count;
+  }
+  const off_t position = lseek(descriptor, 0, SEEK_CUR);
+  if (position < 0) {
+    return count;
+  }
+  const auto start = static_cast<rlim_t>(position);
+  if (start >= limit) {
+    return 0;
+  }
+  return limit - start < count ? static_cast<std::uint32_t>(limit - start) : count;
+}
+
+bool LengthAllowedBySizeLimit(int descriptor, std::int64_t length) {
+  rlim_t limit = 0;
+  if (!CurrentSizeLimit(&limit) || static_cast<rlim_t>(length) <= limit) {
+    return true;
+  }
+  struct stat status = {};
+  return fstat(descriptor, &status) == 0 && status.st_size >= length;
+}
+
+}  // namespace vesk::platform::posix

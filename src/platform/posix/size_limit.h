@@ -1,0 +1,21 @@
+// The process's file-size limit (RLIMIT_FSIZE). Writing at or past it, or
+// lengthening a file past it, makes the system raise SIGXFSZ, whose default
+// ends the process; Windows refuses such a call instead. So the layer asks
+// before it writes and never crosses the limit.
+#ifndef VESK_PLATFORM_POSIX_SIZE_LIMIT_H
+#define VESK_PLATFORM_POSIX_SIZE_LIMIT_H
+
+#include <cstdint>
+
+namespace vesk::platform::posix {
+
+// How many of count bytes a write at the descriptor's file pointer may move
+// without meeting the limit: count when there is no limit, 0 at or past it.
+std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count);
+
+// Whether the file may be made length bytes long: shortening always may.
+bool LengthAllowedBySizeLimit(int descriptor, std::int64_t length);
+
+}  // namespace vesk::platform::posix
+
+#endif  // VESK_PLATFORM_POSIX_SIZE_LIMIT_H

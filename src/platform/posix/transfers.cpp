@@ -1,0 +1,169 @@
+// ReadFile and WriteFile, stood in for with POSIX descriptors.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/posix/handle_table.h"
+#include "platform/posix/size_limit.h"
+#include "platform/system.h"
+
+namespace vesk::platform {
+
+namespace {
+
+// Linux moves at most this much in one call; larger counts go in pieces.
+constexpr std::uint32_t kLargestSingleTransfer = 0x40000000u;
+
+std::uint32_t FirstPiece(std::uint32_t count) {
+  return count < kLargestSingleTransfer ? count : kLargestSingleTransfer;
+}
+
+TransferOutcome Failure(std::uint32_t moved_so_far, std::uint32_t* moved) {
+  *moved = moved_so_far;
+  return errno == EFAULT ? TransferOutcome::kMemoryRefused : TransferOutcome::kRefused;
+}
+
+// A regular file gives the whole count unless its end comes first: the
+// system may move less per call than asked. A whole piece is tested first:
+// that is nearly every call, and after a system call the less runs before
+// returning, the better.
+TransferOutcome ReadRegularFile(int descriptor, char* bytes, std::uint32_t count,
+                                std::uint32_t* moved) {
+  std::uint32_t total = 0;
+  while (total < count) {
+    const std::uint32_t piece = FirstPiece(count - total);
+    const ssize_t result = read(descriptor, bytes + total, piece);
+    if (result == static_cast<ssize_t>(piece)) {
+      total += piece;
+      continue;
+    }
+    if (result > 0) {
+      total += static_cast<std::uint32_t>(result);
+      continue;
+    }
+    if (result == 0) {
+      break;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    // Memory that stops being writable part of the way: ReadFile refuses
+    // the whole read and leaves the file pointer, so this does too.
+    if (errno == EFAULT && total > 0) {
+      lseek(descriptor, -static_cast<off_t>(total), SEEK_CUR);
+      errno = EFAULT;
+      return Failure(0, moved);
+    }
+    return Failure(total, moved);
+  }
+  *moved = total;
+  return TransferOutcome::kDone;
+}
+
+// Never past the file-size limit, which would end the process. A short
+// write means the limit or a full disk: what landed is the answer, and
+// another try would only be refused.
+TransferOutcome WriteRegularFile(int descriptor, const char* bytes, std::uint32_t count,
+                                 std::uint32_t* moved) {
+  const std::uint32_t allowed = posix::RoomUnderSizeLimit(descriptor, count);
+  std::uint32_t total = 0;
+  while (total < allowed) {
+    const std::uint32_t piece = FirstPiece(allowed - total);
+    const ssize_t result = write(descriptor, bytes + total, piece);
+    if (result == static_cast<ssize_t>(piece)) {
+      total += piece;
+      continue;
+    }
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    if (result > 0) {
+      *moved = total + static_cast<std::uint32_t>(result);
+      return TransferOutcome::kRefused;
+    }
+    return Failure(total, moved);
+  }
+  *moved = total;
+  return total == count ? TransferOutcome::kDone : TransferOutcome::kRefused;
+}
+
+// A pipe, a FIFO or a terminal gives what one read brings, as ReadFile on a
+// pipe does, and a signal of the host's ends the wait for it.
+TransferOutcome ReadOneCall(int descriptor, char* bytes, std::uint32_t count,
+                            std::uint32_t* moved) {
+  const ssize_t result = read(descriptor, bytes, FirstPiece(count));
+  if (result < 0) {
+    return Failure(0, moved);
+  }
+  *moved = static_cast<std::uint32_t>(result);
+  return TransferOutcome::kDone;
+}
+
+// Writing to a pipe whose reader is gone raises SIGPIPE, which ends a host
+// that did not ask for it; WriteFile reports a broken pipe instead. The
+// signal is held back for this one call, and taken away again when this
+// write raised it.
+TransferOutcome WriteOneCall(int descriptor, const char* bytes, std::uint32_t count,
+                             std::uint32_t* moved) {
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &broken_pipe, &previous);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool held_already =
+      sigismember(&previous, SIGPIPE) == 1 || sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t result = write(descriptor, bytes, FirstPiece(count));
+  const int error = errno;
+  if (result < 0 && error == EPIPE && !held_already) {
+    const struct timespec no_wait = {};
+    sigtimedwait(&broken_pipe, nullptr, &no_wait);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  if (result < 0) {
+    return Failure(0, moved);
+  }
+  *moved = static_cast<std::uint32_t>(result);
+  return *moved == count ? TransferOutcome::kDone : TransferOutcome::kRefused;
+}
+
+}  // namespace
+
+TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t count,
+                               std::uint32_t* moved) {
+  *moved = 0;
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open == nullptr) {
+    return TransferOutcome::kRefused;
+  }
+  // A read of 0 bytes asks nothing of the system, and the end of a file is
+  // a success, as on Windows.
+  if (count == 0) {
+    return TransferOutcome::kDone;
+  }
+  auto* bytes = static_cast<char*>(destination);
+  return open->regular_file ? ReadRegularFile(open->descriptor, bytes, count, moved)
+                            : ReadOneCall(open->descriptor, bytes, count, moved);
+}
+
+TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
+                                std::uint32_t* moved) {
+  *moved = 0;
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open == nullptr) {
+    return TransferOutcome::kRefused;
+  }
+  if (count == 0) {
+    return TransferOutcome::kDone;
+  }
+  const auto* bytes = static_cast<const char*>(source);
+  return open->regular_file ? WriteRegularFile(open->descriptor, bytes, count, moved)
+                            : WriteOneCall(open->descriptor, bytes, count, moved);
+}
+
+}  // namespace vesk::platform
