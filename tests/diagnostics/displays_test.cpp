@@ -157,31 +157,54 @@ TEST_F(DisplaysTest, OkAndAFailedBoxReturnWithTheLibrarysStateUntouched) {
   EXPECT_TRUE(vesk_test::SameState(before, vesk_test::TakeSnapshot()));
 }
 
-using DisplaysDeathTest = DisplaysTest;
+// Each box answer in a process of its own, which exits with a code of the
+// test's after the display returns: Cancel must end the process with 0 at
+// once, and every other answer must come back. So an early exit with 0 on
+// OK is told apart from a return.
+constexpr int kReturned = 3;
 
-TEST_F(DisplaysDeathTest, CancelEndsTheProcessWithExitCodeZero) {
-  const unsigned char bytes[16] = {};
-  EXPECT_EXIT(
-      {
-        vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdCancel);
-        vesk::ShowString("text", nullptr);
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(
-      {
-        vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdCancel);
-        vesk::ShowHexString(bytes, 16, "c");
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(
-      {
-        vesk_test::AnswerMessageBoxesWith(vesk::platform::kIdCancel);
-        ShowRegisters();
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(0), "");
+struct BoxAnswerCase {
+  const char* display;
+  std::int32_t answer;
+  int exit_code;
+};
+
+class DisplaysDeathTest : public DisplaysTest,
+                          public ::testing::WithParamInterface<BoxAnswerCase> {};
+
+void ShowOne(const std::string& display) {
+  static const unsigned char bytes[16] = {};
+  if (display == "ShowString") {
+    vesk::ShowString("text", nullptr);
+  } else if (display == "ShowHexString") {
+    vesk::ShowHexString(bytes, 16, "c");
+  } else {
+    ShowRegisters();
+  }
 }
+
+TEST_P(DisplaysDeathTest, CancelEndsTheProcessWithZeroAndEveryOtherAnswerReturns) {
+  const BoxAnswerCase c = GetParam();
+  EXPECT_EXIT(
+      {
+        vesk_test::AnswerMessageBoxesWith(c.answer);
+        ShowOne(c.display);
+        std::exit(kReturned);
+      },
+      ::testing::ExitedWithCode(c.exit_code), "")
+      << c.display << " answered " << c.answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DisplaysDeathTest,
+    ::testing::Values(BoxAnswerCase{"ShowString", vesk::platform::kIdCancel, 0},
+                      BoxAnswerCase{"ShowString", vesk::platform::kIdOk, kReturned},
+                      BoxAnswerCase{"ShowString", 0, kReturned},
+                      BoxAnswerCase{"ShowHexString", vesk::platform::kIdCancel, 0},
+                      BoxAnswerCase{"ShowHexString", vesk::platform::kIdOk, kReturned},
+                      BoxAnswerCase{"ShowHexString", 0, kReturned},
+                      BoxAnswerCase{"ShowRegisters", vesk::platform::kIdCancel, 0},
+                      BoxAnswerCase{"ShowRegisters", vesk::platform::kIdOk, kReturned},
+                      BoxAnswerCase{"ShowRegisters", 0, kReturned}));
 
 }  // namespace

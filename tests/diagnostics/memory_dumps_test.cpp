@@ -196,6 +196,9 @@ TEST_F(MemoryDumpsTest, SnapMemoryCopiesTheRangeIntoTheCodesFile) {
   // Bits 31-16 are ignored: the same file, replaced.
   SnapMemory(bytes, bytes + 2, 0x77773031);
   EXPECT_EQ(ReadFileBytes("SnapFile01.dmp"), "raw");
+  // End equal to start: one byte, both ends inclusive.
+  SnapMemory(bytes + 4, bytes + 4, 0x3031);
+  EXPECT_EQ(ReadFileBytes("SnapFile01.dmp"), "\xFF");
 }
 
 struct SnapNameCase {

@@ -152,4 +152,25 @@ TEST_F(FullTableTest, TheFileOfARefusedOpenStaysFreeForOthers) {
   EXPECT_EQ(SlotIndexOf(handle), 4);
 }
 
+#if !defined(_WIN32)
+// Linux takes a name's bytes as they are, where Windows refuses them (control
+// bytes, < > : " | ? *), drops them (a trailing dot or blank), reads them as
+// a device (CON, NUL.txt), splits at them (\\) or reads them in the ANSI code
+// page (0xE4 is "a" with diaeresis there, no character of UTF-8 here). Each
+// of these opens the file of exactly that name on Linux.
+TEST_F(LibraryTest, NamesWindowsRefusesOrReadsOtherwiseAreTakenAsTheyAreOnLinux) {
+  for (const char* name :
+       {"control\x01byte", "trailing-dot.", "trailing-blank ", "a<b>c", "colon:", "quote\"",
+        "pipe|", "question?", "star*", "back\\slash", "CON", "NUL.txt", "\xE4"}) {
+    const VeskHandle handle = VeskOpenW(PathOf(name).c_str());
+    ASSERT_NE(handle, VESK_INVALID_HANDLE) << name;
+    EXPECT_EQ(VeskWrite(handle, name, 0, 1), 1u);
+    VeskClose(handle);
+    EXPECT_EQ(ReadFileBytes(PathOf(name)), std::string(name, 1)) << name;
+  }
+  EXPECT_FALSE(FileExists(PathOf("trailing-dot")));
+  EXPECT_FALSE(FileExists(PathOf("slash")));
+}
+#endif
+
 }  // namespace

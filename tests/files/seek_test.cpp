@@ -90,7 +90,8 @@ TEST_P(SeekOutsideTheFormTest, MovesNothingAndEchoesThePositionInForce) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, SeekOutsideTheFormTest,
                          ::testing::Values("-5", "+5", "1.5", "12:00", "1000000000000000000",
-                                           "99999999999999999999"));
+                                           "99999999999999999999", "1234567:", "0000000-",
+                                           "00000000000000000."));
 
 TEST_F(SeekTest, OutsideTheFormWithoutSlotEchoesWhereTheSystemPointerStands) {
   const vesk::platform::Handle direct = vesk::platform::OpenSystemFile(

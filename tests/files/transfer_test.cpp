@@ -66,6 +66,22 @@ TEST_F(TransferTest, TheTransferAddressIsBasePlusOffsetAndReadsContinue) {
   EXPECT_EQ(Position(handle), 7);
 }
 
+// Base plus offset is an address sum in the width of an address: a 64-bit
+// build does not cut it to 32 bits, and the 32-bit DLL wraps round at 2^32
+// as it always has.
+TEST_F(TransferTest, TheTransferAddressIsTheSumInTheWidthOfAnAddress) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "f", "abcdefgh");
+  const auto target = reinterpret_cast<std::uintptr_t>(buffer_.data() + 8);
+  constexpr std::uint32_t kLargeOffset = 0x80000010u;
+  EXPECT_EQ(VeskRead(handle, reinterpret_cast<void*>(target - kLargeOffset), kLargeOffset, 4), 4u);
+  EXPECT_EQ(Bytes(8, 4), "abcd");
+  EXPECT_EQ(buffer_[12], 0);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+  EXPECT_EQ(VeskRead(handle, reinterpret_cast<void*>(target + 8), 0xFFFFFFF8u, 4), 4u);
+  EXPECT_EQ(Bytes(8, 4), "efgh");
+#endif
+}
+
 TEST_F(TransferTest, AWriteReportsTheCountAdvancesAndLeavesTheBufferAlone) {
   const VeskHandle handle = VeskOpenW(PathOf("out").c_str());
   std::memcpy(buffer_.data(), "hello world", 11);
@@ -93,12 +109,23 @@ TEST_F(TransferTest, TheSystemRefusesTransfersTheOpenDidNotAskFor) {
   EXPECT_EQ(ReadFileBytes(PathOf("r")), "read only");
 }
 
-TEST_F(TransferTest, TransfersOnHandlesTheLibraryDoesNotKnowAreRefused) {
-  for (const VeskHandle bogus : {0u, VESK_INVALID_HANDLE, 0x12345678u}) {
+// Every export passes such a value to the system, which refuses it; no slot
+// changes and no stored text is made up.
+TEST_F(TransferTest, EveryExportRefusesHandlesTheLibraryDoesNotKnow) {
+  for (const VeskHandle bogus : vesk_test::kUnknownHandles) {
     buffer_.assign(64, kFill);
-    EXPECT_EQ(VeskRead(bogus, buffer_.data(), 0, 8), 0u);
+    EXPECT_EQ(VeskRead(bogus, buffer_.data(), 0, 8), 0u) << bogus;
     EXPECT_EQ(buffer_[0], 0);
-    EXPECT_EQ(VeskWrite(bogus, buffer_.data(), 0, 8), 0u);
+    EXPECT_EQ(VeskWrite(bogus, buffer_.data(), 0, 8), 0u) << bogus;
+    EXPECT_EQ(VeskGetSiz(bogus), 0xFFFFFFFFu) << bogus;
+    EXPECT_EQ(Text(), "");
+    SetText("0123");
+    EXPECT_EQ(VeskGetPos(bogus), 0) << bogus;
+    EXPECT_EQ(Text(), "0123");
+    EXPECT_EQ(VeskSeek(bogus), bogus);
+    EXPECT_EQ(Text(), "") << bogus;
+    EXPECT_EQ(VeskSetEOF(bogus), 0) << bogus;
+    EXPECT_EQ(VeskClose(bogus), 0) << bogus;
   }
   EXPECT_EQ(vesk_test::UsedSlots(), 0);
 }

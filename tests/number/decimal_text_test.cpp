@@ -114,7 +114,28 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseOutsideTheFormTest,
                          ::testing::Values("-5", "+5", "1.5", "12:00", "?", "5-",
                                            "1000000000000000000", "9999999999999999999",
                                            "1" + std::string(30, '0'), std::string(18, '9') + "-",
-                                           "00000000000000000000000000000000-1"));
+                                           "00000000000000000000000000000000-1",
+                                           "1234567:", "0000000-", std::string(17, '0') + "."));
+
+// Eight characters are read at a time: a character outside the form must be
+// seen at every place of a group of eight, in the first group and the
+// second, and in the pairs and the odd one that follow them.
+std::vector<std::string> TextsWithABadCharacterAtEachPlace() {
+  std::vector<std::string> texts;
+  for (const std::string good : {"12345678", "1234567890123456", "123456789012345678", "123"}) {
+    for (std::size_t place = 0; place < good.size(); ++place) {
+      for (const char bad : {':', '-', '.', '?'}) {
+        std::string text = good;
+        text[place] = bad;
+        texts.push_back(text);
+      }
+    }
+  }
+  return texts;
+}
+
+INSTANTIATE_TEST_SUITE_P(BadCharacterAtEachPlace, ParseOutsideTheFormTest,
+                         ::testing::ValuesIn(TextsWithABadCharacterAtEachPlace()));
 
 TEST(DecimalTextRoundTripTest, EveryRenderingReadsBackAsItsValue) {
   std::mt19937_64 random(4294967301);

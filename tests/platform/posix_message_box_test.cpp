@@ -97,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(Keys, PosixMessageBoxAnswerTest,
                                            AnswerCase{"xyz\r", platform::kMbOkCancel, 1},
                                            AnswerCase{"\x1B", platform::kMbOk, 1}));
 
+// The box writes through a fixed buffer of 256 bytes: texts shorter than
+// it, as long, one longer and several times longer all come out whole.
+class PosixMessageBoxLengthTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PosixMessageBoxLengthTest, ShowsTheWholeTextWhateverItsLength) {
+  std::string text;
+  for (int k = 0; static_cast<int>(text.size()) < GetParam() - 3; ++k) {
+    text += static_cast<char>('a' + k % 26);
+  }
+  text += "END";
+  const TerminalSession session = AnswerOnTerminal(
+      [&] { return platform::ShowSystemMessageBox(text.c_str(), "caption", platform::kMbOk); },
+      "\r");
+  EXPECT_EQ(session.exit_code, 1);
+  EXPECT_NE(session.shown.find(text), std::string::npos) << session.shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PosixMessageBoxLengthTest,
+                         ::testing::Values(255, 256, 257, 511, 512, 513, 777));
+
 TEST(PosixMessageBoxTest, WithoutATerminalNoBoxIsShownAndTheResultIsZero) {
   const pid_t child = fork();
   if (child == 0) {
