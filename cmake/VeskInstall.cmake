@@ -11,8 +11,9 @@ install(TARGETS vesk EXPORT VeskTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/vesk.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(WIN32)
-  # Vesk.lib, made beside the DLL for the Microsoft linker.
-  install(FILES ${PROJECT_BINARY_DIR}/lib/Vesk.lib DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # Vesk.lib (Vesk64.lib), made beside the DLL for the Microsoft linker.
+  install(FILES ${PROJECT_BINARY_DIR}/lib/$<TARGET_FILE_BASE_NAME:vesk>.lib
+    DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 if(TARGET vesk_tool)
   install(TARGETS vesk_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,8 +1,27 @@
-# Vesk.dll: PE32 for i386, the twelve exports of Vesk.def under their plain
-# names, imports from KERNEL32.dll and USER32.dll only. No C or C++ runtime
-# is linked: the entry point is our own, and the few routines the compiler
-# may call on its own come from compiler_support.cpp and static libgcc.
-set(VESK_DEF_FILE ${PROJECT_SOURCE_DIR}/src/interface/Vesk.def)
+# The Windows DLL: Vesk.dll (PE32 for i386, stdcall) or Vesk64.dll (PE32+
+# for x86-64, the Microsoft x64 convention), the twelve exports under their
+# plain names at ordinals 1 to 12, imports from KERNEL32.dll and USER32.dll
+# only. No C or C++ runtime is linked: the entry point is our own, and the
+# few routines the compiler may call on its own come from
+# compiler_support.cpp and static libgcc.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk64.def)
+  set(VESK_DLLTOOL_MACHINE i386:x86-64)
+  set(VESK_ENTRY_SYMBOL VeskDllEntryPoint)
+  # x64 has one calling convention and no decorated names.
+  set(VESK_DLLTOOL_KILL_AT)
+  set(VESK_ARCHITECTURE_LINK_OPTIONS)
+  set(VESK_SUPPORT_UNWIND_OPTION)
+else()
+  set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk.def)
+  set(VESK_DLLTOOL_MACHINE i386)
+  set(VESK_ENTRY_SYMBOL _VeskDllEntryPoint@12)
+  # The import libraries map the decorated names hosts compile to
+  # (_DllInit@4 ...) onto the plain exports.
+  set(VESK_DLLTOOL_KILL_AT -k)
+  set(VESK_ARCHITECTURE_LINK_OPTIONS -Wl,--kill-at -Wl,--no-seh)
+  set(VESK_SUPPORT_UNWIND_OPTION ";-fno-asynchronous-unwind-tables")
+endif()
 set(VESK_COMPILER_SUPPORT ${PROJECT_SOURCE_DIR}/src/platform/win32/compiler_support.cpp)
 
 configure_file(${PROJECT_SOURCE_DIR}/src/interface/Vesk.rc.in
@@ -12,44 +31,42 @@ target_sources(vesk PRIVATE ${VESK_COMPILER_SUPPORT} ${VESK_DEF_FILE}
   ${VESK_GENERATED_DIR}/Vesk.rc)
 set_source_files_properties(${VESK_COMPILER_SUPPORT} PROPERTIES
   COMPILE_OPTIONS
-  "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns;-fno-asynchronous-unwind-tables")
+  "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns${VESK_SUPPORT_UNWIND_OPTION}")
 
 set_target_properties(vesk PROPERTIES
-  OUTPUT_NAME Vesk
+  OUTPUT_NAME ${VESK_DLL_NAME}
   PREFIX ""
   IMPORT_PREFIX "lib"
   IMPORT_SUFFIX ".dll.a")
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
 target_link_options(vesk PRIVATE
   -nostdlib
-  -Wl,--kill-at
-  -Wl,--entry=_VeskDllEntryPoint@12
+  -Wl,--entry=${VESK_ENTRY_SYMBOL}
   -Wl,--dynamicbase
   -Wl,--nxcompat
-  -Wl,--no-seh)
+  ${VESK_ARCHITECTURE_LINK_OPTIONS})
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  target_link_options(vesk PRIVATE -Wl,--high-entropy-va)
+endif()
 target_link_libraries(vesk PRIVATE kernel32 user32 gcc)
 
-# ld's own import library names the plain symbols (_DllInit); hosts compile
-# vesk.h to the decorated stdcall names (_DllInit@4). dlltool -k writes the
-# MinGW import library that maps those onto the plain exports, in place of
-# ld's.
+# The MinGW import library, from the same export table, in place of ld's.
 add_custom_command(TARGET vesk POST_BUILD
-  COMMAND ${VESK_MINGW_TRIPLE}-dlltool -k -d ${VESK_DEF_FILE} -D Vesk.dll
-          -l $<TARGET_LINKER_FILE:vesk>
-  COMMENT "Making libVesk.dll.a for the decorated stdcall names"
+  COMMAND ${VESK_MINGW_TRIPLE}-dlltool -m ${VESK_DLLTOOL_MACHINE} ${VESK_DLLTOOL_KILL_AT}
+          -d ${VESK_DEF_FILE} -D ${VESK_DLL_FILE_NAME} -l $<TARGET_LINKER_FILE:vesk>
+  COMMENT "Making lib${VESK_DLL_FILE_NAME}.a from the export table"
   VERBATIM)
 
 # The Microsoft linker's import library, in its own short-import format,
-# from the same export table. -k maps the decorated names hosts compile to
-# (_DllInit@4 ...) onto the plain exports.
+# from the same export table.
 find_program(VESK_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool
   PATHS /usr/lib/llvm-14/bin REQUIRED)
-set(VESK_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/lib/Vesk.lib)
+set(VESK_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/lib/${VESK_DLL_NAME}.lib)
 add_custom_command(
   OUTPUT ${VESK_MSVC_IMPORT_LIBRARY}
-  COMMAND ${VESK_LLVM_DLLTOOL} -m i386 -k -d ${VESK_DEF_FILE} -D Vesk.dll
-          -l ${VESK_MSVC_IMPORT_LIBRARY}
+  COMMAND ${VESK_LLVM_DLLTOOL} -m ${VESK_DLLTOOL_MACHINE} ${VESK_DLLTOOL_KILL_AT}
+          -d ${VESK_DEF_FILE} -D ${VESK_DLL_FILE_NAME} -l ${VESK_MSVC_IMPORT_LIBRARY}
   DEPENDS ${VESK_DEF_FILE}
-  COMMENT "Making Vesk.lib for the Microsoft linker"
+  COMMENT "Making ${VESK_DLL_NAME}.lib for the Microsoft linker"
   VERBATIM)
 add_custom_target(vesk_msvc_import_library ALL DEPENDS ${VESK_MSVC_IMPORT_LIBRARY})

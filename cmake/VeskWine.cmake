@@ -1,7 +1,13 @@
-# Windows executables built here run under Wine: in a prefix of their own
-# inside the build tree, with no display and no first-run dialogs.
-find_program(VESK_WINE wine REQUIRED)
-find_program(VESK_WINEBOOT wineboot REQUIRED)
+# Windows executables built here run under Wine: the 32-bit loader for
+# Vesk.dll, the 64-bit one (wine64) for Vesk64.dll, each in a prefix of its
+# own inside the build tree, with no display and no first-run dialogs.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  find_program(VESK_WINE NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine REQUIRED)
+  set(VESK_WINEARCH win64)
+else()
+  find_program(VESK_WINE wine REQUIRED)
+  set(VESK_WINEARCH win32)
+endif()
 find_program(VESK_WINESERVER wineserver REQUIRED)
 
 set(VESK_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
@@ -9,7 +15,7 @@ set(VESK_WINE_ENVIRONMENT
   WINEPREFIX=${VESK_WINEPREFIX}
   WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml=
-  WINEARCH=win32)
+  WINEARCH=${VESK_WINEARCH})
 
 set(CMAKE_CROSSCOMPILING_EMULATOR
   ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${VESK_WINE_ENVIRONMENT}
@@ -21,7 +27,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 set(VESK_WINEPREFIX_STAMP ${VESK_WINEPREFIX}/system.reg)
 add_custom_command(
   OUTPUT ${VESK_WINEPREFIX_STAMP}
-  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${VESK_WINE_ENVIRONMENT} ${VESK_WINEBOOT} -i
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${VESK_WINE_ENVIRONMENT} ${VESK_WINE} wineboot -i
   COMMAND ${CMAKE_COMMAND} -E env ${VESK_WINE_ENVIRONMENT} ${VESK_WINESERVER} -w
   COMMENT "Creating the Wine prefix for the Windows tests"
   VERBATIM)

@@ -10,7 +10,87 @@
         .intel_syntax noprefix
         .text
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(_WIN32)
+
+// The Microsoft x64 convention: the argument goes in RCX, the caller of
+// ShowRegisterValues leaves 32 bytes of shadow space above its return
+// address, and every frame is described for the unwinder (the .seh
+// directives), so that an exception raised while the box is up still
+// reaches the host's handlers. The volatile registers are saved too, and
+// fxsave keeps XMM0 to XMM15 with the x87 state.
+        .globl  ShowRegisters
+        .def    ShowRegisters; .scl 2; .type 32; .endef
+        .seh_proc ShowRegisters
+ShowRegisters:
+        pushfq
+        .seh_stackalloc 8
+        push    rax
+        .seh_pushreg rax
+        push    rbx
+        .seh_pushreg rbx
+        push    rcx
+        .seh_pushreg rcx
+        push    rdx
+        .seh_pushreg rdx
+        push    rsi
+        .seh_pushreg rsi
+        push    rdi
+        .seh_pushreg rdi
+        push    rbp
+        .seh_pushreg rbp
+        push    r8
+        .seh_pushreg r8
+        push    r9
+        .seh_pushreg r9
+        push    r10
+        .seh_pushreg r10
+        push    r11
+        .seh_pushreg r11
+        push    r12
+        .seh_pushreg r12
+        push    r13
+        .seh_pushreg r13
+        push    r14
+        .seh_pushreg r14
+        push    r15
+        .seh_pushreg r15
+        mov     rbp, rsp
+        .seh_setframe rbp, 0
+        .seh_endprologue
+        sub     rsp, 512 + 64
+        and     rsp, -16
+        fxsave64 [rsp + 64]
+        mov     dword ptr [rsp + 32], eax
+        mov     dword ptr [rsp + 36], ebx
+        mov     dword ptr [rsp + 40], ecx
+        mov     dword ptr [rsp + 44], edx
+        mov     dword ptr [rsp + 48], edi
+        mov     dword ptr [rsp + 52], esi
+        lea     rcx, [rsp + 32]
+        cld
+        call    ShowRegisterValues
+        fxrstor64 [rsp + 64]
+        mov     rsp, rbp
+        pop     r15
+        pop     r14
+        pop     r13
+        pop     r12
+        pop     r11
+        pop     r10
+        pop     r9
+        pop     r8
+        pop     rbp
+        pop     rdi
+        pop     rsi
+        pop     rdx
+        pop     rcx
+        pop     rbx
+        pop     rax
+        popfq
+        ret
+        .seh_endproc
+
+#elif defined(__x86_64__)
 
         .globl  ShowRegisters
         .hidden ShowRegisters

@@ -1,5 +1,6 @@
-// Every export of Vesk.dll, found by name and by ordinal and called through
-// a plain stdcall frame whose stack pointer is checked around the call.
+// Every export of the DLL, found by name and by ordinal; on 32-bit Windows
+// called through a plain stdcall frame whose stack pointer is checked around
+// the call (the Microsoft x64 convention: abi_x64_test.cpp).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,9 +11,12 @@
 #include <vector>
 
 #include "support/scratch_directory.h"
+#include "vesk_exports.h"
 
+#if defined(__i386__)
 extern "C" std::uint32_t CallCheckingStack(const void* function, const std::uint32_t* arguments,
                                            std::uint32_t count, std::int32_t* stack_change);
+#endif
 
 namespace {
 
@@ -23,14 +27,15 @@ struct ExportCase {
 };
 
 constexpr ExportCase kExports[] = {
-    {"DllInit", 1, 1},    {"Dll_Info", 2, 0},  {"VeskClose", 3, 1},   {"VeskGetPos", 4, 1},
-    {"VeskGetSiz", 5, 1}, {"VeskOpenR", 6, 1}, {"VeskOpenRW", 7, 1},  {"VeskOpenW", 8, 1},
-    {"VeskRead", 9, 4},   {"VeskSeek", 10, 1}, {"VeskSetEOF", 11, 1}, {"VeskWrite", 12, 4}};
+#define VESK_EXPORT_CASE(ordinal, name, argument_bytes) {#name, ordinal, (argument_bytes) / 4},
+    VESK_EXPORTS(VESK_EXPORT_CASE)
+#undef VESK_EXPORT_CASE
+};
 
 class AbiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library_ = LoadLibraryA("Vesk.dll");
+    library_ = LoadLibraryA(VESK_LIBRARY_FILE);
     ASSERT_NE(library_, nullptr);
   }
 
@@ -38,6 +43,7 @@ class AbiTest : public ::testing::Test {
     return reinterpret_cast<const void*>(GetProcAddress(library_, name));
   }
 
+#if defined(__i386__)
   // Calls the export and checks that it removed its own arguments.
   std::uint32_t Call(const char* name, std::vector<std::uint32_t> arguments) const {
     std::int32_t stack_change = 12345;
@@ -51,6 +57,7 @@ class AbiTest : public ::testing::Test {
   static std::uint32_t Address(const void* pointer) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
   }
+#endif
 
   HMODULE library_ = nullptr;
   vesk_test::ScratchDirectory scratch_;
@@ -64,12 +71,13 @@ TEST_F(AbiTest, EveryExportIsTheSameByNameAndByOrdinal) {
     EXPECT_NE(by_name, nullptr) << entry.name;
     EXPECT_EQ(by_name, by_ordinal) << entry.name;
   }
-  EXPECT_EQ(GetProcAddress(library_, MAKEINTRESOURCEA(13)), nullptr);
+  EXPECT_EQ(GetProcAddress(library_, MAKEINTRESOURCEA(VESK_EXPORT_COUNT + 1)), nullptr);
   // Decorated names are no exports.
   EXPECT_EQ(ByName("_DllInit@4"), nullptr);
   EXPECT_EQ(ByName("DllInit@4"), nullptr);
 }
 
+#if defined(__i386__)
 TEST_F(AbiTest, EveryExportRemovesItsOwnArguments) {
   const std::string path = scratch_.PathOf("abi.bin");
   char number[21] = {};
@@ -101,5 +109,7 @@ TEST_F(AbiTest, EveryExportRemovesItsOwnArguments) {
   // returns what the system answered, with the stack in order.
   Call("Dll_Info", {});
 }
+
+#endif
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The version resource of Vesk.dll, read the way Windows' own tools read it.
+// The version resource of the DLL, read the way Windows' own tools read it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@ class VersionResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA("Vesk.dll", &ignored);
+    const DWORD size = GetFileVersionInfoSizeA(VESK_LIBRARY_FILE, &ignored);
     ASSERT_GT(size, 0u);
     data_.resize(size);
-    ASSERT_TRUE(GetFileVersionInfoA("Vesk.dll", 0, size, data_.data()));
+    ASSERT_TRUE(GetFileVersionInfoA(VESK_LIBRARY_FILE, 0, size, data_.data()));
   }
 
   std::string Value(const char* name) {
@@ -47,7 +47,7 @@ TEST_F(VersionResourceTest, CarriesTheVersionAndNames) {
   EXPECT_EQ(Value("FileVersion"), "2.0.0.0");
   EXPECT_EQ(Value("ProductVersion"), "2.0.0.0");
   EXPECT_EQ(Value("ProductName"), "Vesk");
-  EXPECT_EQ(Value("OriginalFilename"), "Vesk.dll");
+  EXPECT_EQ(Value("OriginalFilename"), VESK_LIBRARY_FILE);
   EXPECT_NE(Value("FileDescription"), "<none>");
 }
 

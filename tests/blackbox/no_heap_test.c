@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "vesk.h"
+#include "vesk_exports.h"
 
 extern void* __libc_malloc(size_t size);
 extern void* __libc_calloc(size_t count, size_t size);
@@ -55,19 +56,21 @@ void free(void* block) {
   __libc_free(block);
 }
 
-#define RESOLVE(name) memcpy(&name, &(void*){dlsym(library, #name)}, sizeof name)
+/* Inside main each export's name stands for a pointer of the type vesk.h
+ * declares, looked up by the name the list of exports gives: the calls then
+ * read as a linked host's would. */
+#define DECLARE_POINTER(ordinal, name, argument_bytes) __typeof__(&name) name = NULL;
+#define RESOLVE(ordinal, name, argument_bytes)                               \
+  memcpy(&name, &(void*){dlsym(library, #name)}, sizeof(void*));             \
+  if (name == NULL) {                                                        \
+    fprintf(stderr, "no_heap: the library has no export named %s\n", #name); \
+    return 2;                                                                \
+  }
 
 int main(int argc, char** argv) {
   const char* path = argc > 2 ? argv[2] : "no_heap.bin";
   void* library = dlopen(argv[1], RTLD_NOW);
-  char* (*DllInit)(char*);
-  int32_t (*Dll_Info)(void);
-  VeskHandle (*VeskOpenW)(const char*), (*VeskOpenR)(const char*), (*VeskOpenRW)(const char*);
-  uint32_t (*VeskWrite)(VeskHandle, const void*, uint32_t, uint32_t);
-  uint32_t (*VeskRead)(VeskHandle, void*, uint32_t, uint32_t);
-  VeskHandle (*VeskSeek)(VeskHandle);
-  int32_t (*VeskGetPos)(VeskHandle), (*VeskSetEOF)(VeskHandle), (*VeskClose)(VeskHandle);
-  uint32_t (*VeskGetSiz)(VeskHandle);
+  VESK_EXPORTS(DECLARE_POINTER)
   char number[VESK_NUMBER_BUFFER_SIZE];
   char data[64];
   VeskHandle handle;
@@ -77,18 +80,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no_heap: cannot load %s\n", argv[1]);
     return 2;
   }
-  RESOLVE(DllInit);
-  RESOLVE(Dll_Info);
-  RESOLVE(VeskOpenW);
-  RESOLVE(VeskOpenR);
-  RESOLVE(VeskOpenRW);
-  RESOLVE(VeskWrite);
-  RESOLVE(VeskRead);
-  RESOLVE(VeskSeek);
-  RESOLVE(VeskGetPos);
-  RESOLVE(VeskGetSiz);
-  RESOLVE(VeskSetEOF);
-  RESOLVE(VeskClose);
+  VESK_EXPORTS(RESOLVE)
 
   /* The counter must see an allocation before its zero means anything. */
   counting = 1;

@@ -20,7 +20,7 @@ foreach(installed include/vesk.h lib/cmake/Vesk/VeskConfig.cmake
   endif()
 endforeach()
 if(WINDOWS)
-  foreach(installed bin/Vesk.dll bin/vesk.exe lib/libVesk.dll.a lib/Vesk.lib)
+  foreach(installed bin/${DLL_NAME}.dll bin/vesk.exe lib/lib${DLL_NAME}.dll.a lib/${DLL_NAME}.lib)
     if(NOT EXISTS ${prefix}/${installed})
       message(FATAL_ERROR "the install lacks ${installed}")
     endif()
@@ -49,10 +49,18 @@ run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/build ${toolchain_option}
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 
 if(WINDOWS)
-  # A Windows host finds Vesk.dll next to itself.
-  file(COPY ${prefix}/bin/Vesk.dll DESTINATION ${WORK_DIR}/build)
+  # A Windows host finds the DLL next to itself.
+  file(COPY ${prefix}/bin/${DLL_NAME}.dll DESTINATION ${WORK_DIR}/build)
   run(${runner} ${WORK_DIR}/build/consumer.exe ${WORK_DIR}/consumer.bin)
   run(${runner} ${prefix}/bin/vesk.exe demo)
+  # A host of the other pointer size finds no package it can use.
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/other-build
+      -DCMAKE_TOOLCHAIN_FILE=${OTHER_TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix}
+      -DCMAKE_PREFIX_PATH=${prefix} -DHOST_SOURCE=${HOST_SOURCE}
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(result EQUAL 0 OR NOT err MATCHES "Vesk")
+    message(FATAL_ERROR "a host of the other pointer size was given the package:\n${out}\n${err}")
+  endif()
 else()
   run(${WORK_DIR}/build/consumer ${WORK_DIR}/consumer.bin)
   run(${prefix}/bin/vesk demo)

@@ -10,7 +10,76 @@
         .intel_syntax noprefix
         .text
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(_WIN32)
+
+// The Microsoft x64 convention: in is in RCX, out in RDX; RBX, RBP, RDI,
+// RSI and R12 to R15 belong to the caller.
+        .globl  CallShowRegistersWith
+        .def    CallShowRegistersWith; .scl 2; .type 32; .endef
+        .seh_proc CallShowRegistersWith
+CallShowRegistersWith:
+        push    rbx
+        .seh_pushreg rbx
+        push    rbp
+        .seh_pushreg rbp
+        push    rdi
+        .seh_pushreg rdi
+        push    rsi
+        .seh_pushreg rsi
+        push    r12
+        .seh_pushreg r12
+        push    r13
+        .seh_pushreg r13
+        push    r14
+        .seh_pushreg r14
+        push    r15
+        .seh_pushreg r15
+        sub     rsp, 40
+        .seh_stackalloc 40
+        .seh_endprologue
+        mov     r15, rdx
+        mov     r14, rcx
+        mov     eax, dword ptr [r14 + 0]
+        mov     ebx, dword ptr [r14 + 4]
+        mov     ecx, dword ptr [r14 + 8]
+        mov     edx, dword ptr [r14 + 12]
+        mov     edi, dword ptr [r14 + 16]
+        mov     esi, dword ptr [r14 + 20]
+        mov     r8d, dword ptr [r14 + 24]
+        mov     r9d, dword ptr [r14 + 28]
+        mov     r10d, dword ptr [r14 + 32]
+        mov     r11d, dword ptr [r14 + 36]
+        stc
+        pushfq
+        pop     r13
+        call    ShowRegisters
+        pushfq
+        pop     r12
+        mov     dword ptr [r15 + 0], eax
+        mov     dword ptr [r15 + 4], ebx
+        mov     dword ptr [r15 + 8], ecx
+        mov     dword ptr [r15 + 12], edx
+        mov     dword ptr [r15 + 16], edi
+        mov     dword ptr [r15 + 20], esi
+        mov     dword ptr [r15 + 24], r13d
+        mov     dword ptr [r15 + 28], r12d
+        mov     dword ptr [r15 + 32], r8d
+        mov     dword ptr [r15 + 36], r9d
+        mov     dword ptr [r15 + 40], r10d
+        mov     dword ptr [r15 + 44], r11d
+        add     rsp, 40
+        pop     r15
+        pop     r14
+        pop     r13
+        pop     r12
+        pop     rsi
+        pop     rdi
+        pop     rbp
+        pop     rbx
+        ret
+        .seh_endproc
+
+#elif defined(__x86_64__)
 
         .globl  CallShowRegistersWith
         .type   CallShowRegistersWith, @function

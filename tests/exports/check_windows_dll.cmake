@@ -1,12 +1,22 @@
+# What the Windows DLL shows: PE32 for i386 (Vesk.dll) or PE32+ for x86-64
+# (Vesk64.dll), its export table, its imports, its import library and, on
+# x86-64, a function-table entry for every export.
 include(${CMAKE_CURRENT_LIST_DIR}/expected_exports.cmake)
 
 vesk_run(headers ${OBJDUMP} -p ${DLL})
 
-if(NOT headers MATCHES "file format pei-i386" OR NOT headers MATCHES "Magic[ \t]+010b")
-  message(FATAL_ERROR "Vesk.dll is not a PE32 image for i386")
+if(POINTER_BYTES EQUAL 8)
+  if(NOT headers MATCHES "file format pei-x86-64" OR NOT headers MATCHES "Magic[ \t]+020b")
+    message(FATAL_ERROR "${DLL_FILE_NAME} is not a PE32+ image for x86-64")
+  endif()
+else()
+  if(NOT headers MATCHES "file format pei-i386" OR NOT headers MATCHES "Magic[ \t]+010b")
+    message(FATAL_ERROR "${DLL_FILE_NAME} is not a PE32 image for i386")
+  endif()
 endif()
-if(NOT headers MATCHES "Name[ \t]+[0-9a-f]+ Vesk\\.dll\n")
-  message(FATAL_ERROR "the export table is not named Vesk.dll")
+string(REPLACE "." "\\." name_pattern "${DLL_FILE_NAME}")
+if(NOT headers MATCHES "Name[ \t]+[0-9a-f]+ ${name_pattern}\n")
+  message(FATAL_ERROR "the export table is not named ${DLL_FILE_NAME}")
 endif()
 
 # Imports: KERNEL32.dll and USER32.dll, nothing else.
@@ -14,14 +24,14 @@ string(REGEX MATCHALL "DLL Name: [^\n]+" imported "${headers}")
 vesk_expect_equal("imported DLLs" "${imported}" "DLL Name: KERNEL32.dll;DLL Name: USER32.dll")
 foreach(symbol IN LISTS VESK_HEAP_SYMBOLS)
   if(headers MATCHES "[ \t]${symbol}\n")
-    message(FATAL_ERROR "Vesk.dll imports ${symbol}: it must not use the heap")
+    message(FATAL_ERROR "${DLL_FILE_NAME} imports ${symbol}: it must not use the heap")
   endif()
 endforeach()
 
 # Exports: ordinal - base and name, in ordinal order.
 string(FIND "${headers}" "[Ordinal/Name Pointer] Table" table_start)
 if(table_start LESS 0)
-  message(FATAL_ERROR "Vesk.dll has no export name table")
+  message(FATAL_ERROR "${DLL_FILE_NAME} has no export name table")
 endif()
 string(SUBSTRING "${headers}" ${table_start} -1 table)
 string(FIND "${table}" "\n\n" table_end)
@@ -40,11 +50,44 @@ if(NOT headers MATCHES "Ordinal Base[ \t]+1\n")
   message(FATAL_ERROR "the ordinals do not start at 1")
 endif()
 
-# The MinGW import library maps the decorated stdcall names onto them.
+# The MinGW import library: on i386 it maps the decorated stdcall names
+# onto the plain exports; x64 has neither decorations nor underscores.
 vesk_run(symbols ${NM} ${IMPORT_LIBRARY})
 foreach(name bytes IN ZIP_LISTS VESK_EXPECTED_EXPORTS VESK_EXPECTED_ARGUMENT_BYTES)
-  if(NOT symbols MATCHES " T _${name}@${bytes}\n")
-    message(FATAL_ERROR "the import library lacks _${name}@${bytes}")
+  if(POINTER_BYTES EQUAL 8)
+    set(symbol "${name}")
+  else()
+    set(symbol "_${name}@${bytes}")
+  endif()
+  if(NOT symbols MATCHES " T ${symbol}\n")
+    message(FATAL_ERROR "the import library lacks ${symbol}")
   endif()
 endforeach()
-message(STATUS "Vesk.dll exports exactly the twelve names, ordinals 1 to 12")
+
+# x64 Windows unwinds every frame by the function table: each export must
+# begin a function that has an entry there.
+if(POINTER_BYTES EQUAL 8)
+  string(REGEX MATCH "ImageBase[ \t]+([0-9a-f]+)" _ "${headers}")
+  set(image_base "0x${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "\\[ *[0-9]+\\] \\+base\\[ *[0-9]+\\] [0-9a-f]+ Export RVA" addresses
+    "${headers}")
+  string(FIND "${headers}" "The Function Table" function_table_start)
+  if(function_table_start LESS 0)
+    message(FATAL_ERROR "${DLL_FILE_NAME} has no function table (.pdata)")
+  endif()
+  string(SUBSTRING "${headers}" ${function_table_start} -1 function_table)
+  foreach(address IN LISTS addresses)
+    string(REGEX MATCH "\\] ([0-9a-f]+) Export RVA" _ "${address}")
+    math(EXPR begin "${image_base} + 0x${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
+    string(REGEX REPLACE "^0x" "" begin "${begin}")
+    string(LENGTH "${begin}" length)
+    while(length LESS 16)
+      string(PREPEND begin "0")
+      math(EXPR length "${length} + 1")
+    endwhile()
+    if(NOT function_table MATCHES ":\t${begin} ")
+      message(FATAL_ERROR "the export at ${begin} has no entry in the function table")
+    endif()
+  endforeach()
+endif()
+message(STATUS "${DLL_FILE_NAME} exports exactly the twelve names, ordinals 1 to 12")

@@ -1,9 +1,8 @@
-# The twelve exports in the byte order of their names, which is also their
-# ordinal order, with their argument bytes.
-set(VESK_EXPECTED_EXPORTS
-  DllInit Dll_Info VeskClose VeskGetPos VeskGetSiz VeskOpenR VeskOpenRW VeskOpenW
-  VeskRead VeskSeek VeskSetEOF VeskWrite)
-set(VESK_EXPECTED_ARGUMENT_BYTES 4 0 4 4 4 4 4 4 16 4 4 16)
+# The exports in ordinal order, with their argument bytes on 32-bit
+# Windows, from the one list of exports.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VeskExportList.cmake)
+set(VESK_EXPECTED_EXPORTS ${VESK_EXPORT_NAMES})
+set(VESK_EXPECTED_ARGUMENT_BYTES ${VESK_EXPORT_ARGUMENT_BYTES})
 
 # Routines whose import would mean heap use.
 set(VESK_HEAP_SYMBOLS

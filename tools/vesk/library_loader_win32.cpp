@@ -4,8 +4,14 @@
 
 namespace vesk_tool {
 
+// A 64-bit process loads the 64-bit DLL, which has a name of its own so that
+// both can lie side by side in one folder.
 const char* LibraryFileName() {
+#if defined(_WIN64)
+  return "Vesk64.dll";
+#else
   return "Vesk.dll";
+#endif
 }
 
 std::string ProgramDirectory(const char* /*program_path*/) {

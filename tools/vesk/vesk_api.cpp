@@ -22,18 +22,13 @@ bool Resolve(void* library, const char* name, Function* slot, std::string* error
 }
 
 bool ResolveAll(void* library, VeskApi* api, std::string* error) {
-  return Resolve(library, "DllInit", &api->DllInit, error) &&
-         Resolve(library, "Dll_Info", &api->Dll_Info, error) &&
-         Resolve(library, "VeskClose", &api->VeskClose, error) &&
-         Resolve(library, "VeskGetPos", &api->VeskGetPos, error) &&
-         Resolve(library, "VeskGetSiz", &api->VeskGetSiz, error) &&
-         Resolve(library, "VeskOpenR", &api->VeskOpenR, error) &&
-         Resolve(library, "VeskOpenRW", &api->VeskOpenRW, error) &&
-         Resolve(library, "VeskOpenW", &api->VeskOpenW, error) &&
-         Resolve(library, "VeskRead", &api->VeskRead, error) &&
-         Resolve(library, "VeskSeek", &api->VeskSeek, error) &&
-         Resolve(library, "VeskSetEOF", &api->VeskSetEOF, error) &&
-         Resolve(library, "VeskWrite", &api->VeskWrite, error);
+#define VESK_RESOLVE(ordinal, name, argument_bytes)  \
+  if (!Resolve(library, #name, &api->name, error)) { \
+    return false;                                    \
+  }
+  VESK_EXPORTS(VESK_RESOLVE)
+#undef VESK_RESOLVE
+  return true;
 }
 
 }  // namespace

@@ -6,22 +6,15 @@
 #include <string>
 
 #include "vesk.h"
+#include "vesk_exports.h"
 
 namespace vesk_tool {
 
+// One pointer per export, each of the type vesk.h declares it with.
 struct VeskApi {
-  char*(VESK_CALL* DllInit)(char*);
-  int32_t(VESK_CALL* Dll_Info)();
-  int32_t(VESK_CALL* VeskClose)(VeskHandle);
-  int32_t(VESK_CALL* VeskGetPos)(VeskHandle);
-  uint32_t(VESK_CALL* VeskGetSiz)(VeskHandle);
-  VeskHandle(VESK_CALL* VeskOpenR)(const char*);
-  VeskHandle(VESK_CALL* VeskOpenRW)(const char*);
-  VeskHandle(VESK_CALL* VeskOpenW)(const char*);
-  uint32_t(VESK_CALL* VeskRead)(VeskHandle, void*, uint32_t, uint32_t);
-  VeskHandle(VESK_CALL* VeskSeek)(VeskHandle);
-  int32_t(VESK_CALL* VeskSetEOF)(VeskHandle);
-  uint32_t(VESK_CALL* VeskWrite)(VeskHandle, const void*, uint32_t, uint32_t);
+#define VESK_API_MEMBER(ordinal, name, argument_bytes) decltype(&::name) name;
+  VESK_EXPORTS(VESK_API_MEMBER)
+#undef VESK_API_MEMBER
 };
 
 // Loads the library from explicit_path when it is not empty, else from the

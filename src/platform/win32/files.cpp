@@ -10,8 +10,12 @@ namespace {
 static_assert(sizeof(DWORD) == sizeof(std::uint32_t) && sizeof(LONG) == sizeof(std::uint32_t),
               "the 32-bit counts and halves are handed to the system as they are");
 
+// A handle crosses as its low 32 bits and goes back sign-extended, as
+// Windows defines for handles shared with 32-bit code (HandleToLong,
+// LongToHandle): every kernel handle fits, and all ones stays
+// INVALID_HANDLE_VALUE on a 64-bit system too.
 HANDLE ToSystem(Handle handle) {
-  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle));
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(static_cast<std::int32_t>(handle)));
 }
 
 Handle FromSystem(HANDLE handle) {

@@ -1,0 +1,147 @@
+Attribute VB_Name = "Vesk"
+' Vesk for VBA (32-bit and 64-bit Office) and VB6: the twelve exports and a
+' few helpers. Import this module as it is (File > Import File in the VBA
+' editor) and put Vesk.dll (32-bit Office, VB6) or Vesk64.dll (64-bit
+' Office) next to the workbook's folder on the PATH, or give Lib a full
+' path. Handles, offsets, counts and results are Long in both bitnesses;
+' addresses are LongPtr (Long before VBA 7). Sizes and positions travel as
+' decimal text in the number buffer below.
+Option Explicit
+
+#If VBA7 Then
+#If Win64 Then
+Public Declare PtrSafe Function DllInit Lib "Vesk64.dll" (ByVal NumberBuffer As LongPtr) As LongPtr
+Public Declare PtrSafe Function Dll_Info Lib "Vesk64.dll" () As Long
+Public Declare PtrSafe Function VeskClose Lib "Vesk64.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskGetPos Lib "Vesk64.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskGetSiz Lib "Vesk64.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskOpenR Lib "Vesk64.dll" (ByVal FileName As String) As Long
+Public Declare PtrSafe Function VeskOpenRW Lib "Vesk64.dll" (ByVal FileName As String) As Long
+Public Declare PtrSafe Function VeskOpenW Lib "Vesk64.dll" (ByVal FileName As String) As Long
+Public Declare PtrSafe Function VeskRead Lib "Vesk64.dll" (ByVal FileHandle As Long, _
+    ByVal Buffer As LongPtr, ByVal Offset As Long, ByVal Count As Long) As Long
+Public Declare PtrSafe Function VeskSeek Lib "Vesk64.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskSetEOF Lib "Vesk64.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskWrite Lib "Vesk64.dll" (ByVal FileHandle As Long, _
+    ByVal Buffer As LongPtr, ByVal Offset As Long, ByVal Count As Long) As Long
+#Else
+Public Declare PtrSafe Function DllInit Lib "Vesk.dll" (ByVal NumberBuffer As LongPtr) As LongPtr
+Public Declare PtrSafe Function Dll_Info Lib "Vesk.dll" () As Long
+Public Declare PtrSafe Function VeskClose Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskGetPos Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskGetSiz Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskOpenR Lib "Vesk.dll" (ByVal FileName As String) As Long
+Public Declare PtrSafe Function VeskOpenRW Lib "Vesk.dll" (ByVal FileName As String) As Long
+Public Declare PtrSafe Function VeskOpenW Lib "Vesk.dll" (ByVal FileName As String) As Long
+Public Declare PtrSafe Function VeskRead Lib "Vesk.dll" (ByVal FileHandle As Long, _
+    ByVal Buffer As LongPtr, ByVal Offset As Long, ByVal Count As Long) As Long
+Public Declare PtrSafe Function VeskSeek Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskSetEOF Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare PtrSafe Function VeskWrite Lib "Vesk.dll" (ByVal FileHandle As Long, _
+    ByVal Buffer As LongPtr, ByVal Offset As Long, ByVal Count As Long) As Long
+#End If
+#Else
+Public Declare Function DllInit Lib "Vesk.dll" (ByVal NumberBuffer As Long) As Long
+Public Declare Function Dll_Info Lib "Vesk.dll" () As Long
+Public Declare Function VeskClose Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare Function VeskGetPos Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare Function VeskGetSiz Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare Function VeskOpenR Lib "Vesk.dll" (ByVal FileName As String) As Long
+Public Declare Function VeskOpenRW Lib "Vesk.dll" (ByVal FileName As String) As Long
+Public Declare Function VeskOpenW Lib "Vesk.dll" (ByVal FileName As String) As Long
+Public Declare Function VeskRead Lib "Vesk.dll" (ByVal FileHandle As Long, _
+    ByVal Buffer As Long, ByVal Offset As Long, ByVal Count As Long) As Long
+Public Declare Function VeskSeek Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare Function VeskSetEOF Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
+Public Declare Function VeskWrite Lib "Vesk.dll" (ByVal FileHandle As Long, _
+    ByVal Buffer As Long, ByVal Offset As Long, ByVal Count As Long) As Long
+#End If
+
+' The refused value of an open: all 32 bits set.
+Public Const VESK_INVALID_HANDLE As Long = -1
+
+' The number buffer: 21 bytes that never move, because the library keeps
+' their address. A String would not do: VB hands a Declare a temporary
+' ANSI copy of it that is gone after the call.
+Private Number(0 To 20) As Byte
+Private Registered As Boolean
+
+' Registers the number buffer once; every helper below calls it first.
+Public Sub VeskStart()
+    If Not Registered Then
+        DllInit VarPtr(Number(0))
+        Registered = True
+    End If
+End Sub
+
+' Puts decimal text ("1048576") into the number buffer.
+Public Sub VeskSetNumber(ByVal Text As String)
+    Dim K As Long
+    VeskStart
+    For K = 0 To 20
+        If K < Len(Text) And K < 20 Then Number(K) = Asc(Mid$(Text, K + 1, 1)) Else Number(K) = 0
+    Next K
+End Sub
+
+' The text in the number buffer, without the leading zero the library
+' writes for an odd number of digits ("01048576" comes back as "1048576").
+Public Function VeskNumber() As String
+    Dim K As Long, Text As String
+    For K = 0 To 20
+        If Number(K) = 0 Then Exit For
+        Text = Text & Chr$(Number(K))
+    Next K
+    Do While Len(Text) > 1 And Left$(Text, 1) = "0"
+        Text = Mid$(Text, 2)
+    Loop
+    VeskNumber = Text
+End Function
+
+' Opens a file for reading; 0 when the system refused it or all 19 slots
+' of the library's table are in use.
+Public Function VeskOpenForReading(ByVal Path As String) As Long
+    Dim FileHandle As Long
+    VeskStart
+    FileHandle = VeskOpenR(Path)
+    If FileHandle = VESK_INVALID_HANDLE Then FileHandle = 0
+    VeskOpenForReading = FileHandle
+End Function
+
+' The file's size as decimal text, of any size ("4294967301"); an empty
+' text when the system cannot tell it.
+Public Function VeskSizeText(ByVal FileHandle As Long) As String
+    VeskStart
+    VeskGetSiz FileHandle
+    VeskSizeText = VeskNumber()
+End Function
+
+' Reads Count bytes from the position given as decimal text into Bytes,
+' which comes back holding exactly the bytes read; returns their number, 0
+' when the position could not be set or nothing was there.
+Public Function VeskReadRange(ByVal FileHandle As Long, ByVal Position As String, _
+        ByVal Count As Long, Bytes() As Byte) As Long
+    Dim Got As Long
+    VeskStart
+    VeskSetNumber Position
+    VeskSeek FileHandle
+    ' The echo is the position in force: the one asked for, or the old one
+    ' when the move was refused.
+    If VeskNumber() <> VeskPlainText(Position) Then
+        Erase Bytes
+        VeskReadRange = 0
+        Exit Function
+    End If
+    ReDim Bytes(0 To Count)        ' the count and the NUL behind it
+    Got = VeskRead(FileHandle, VarPtr(Bytes(0)), 0, Count)
+    If Got > 0 Then ReDim Preserve Bytes(0 To Got - 1) Else Erase Bytes
+    VeskReadRange = Got
+End Function
+
+' Decimal text without leading zeros, as VeskNumber gives it back.
+Private Function VeskPlainText(ByVal Text As String) As String
+    Do While Len(Text) > 1 And Left$(Text, 1) = "0"
+        Text = Mid$(Text, 2)
+    Loop
+    If Text = "" Then Text = "0"
+    VeskPlainText = Text
+End Function

@@ -1,0 +1,156 @@
+"""The hand-written declarations against the one list of exports.
+
+include/vesk.h, the README's export table, the VBA module and the guide's
+VBA excerpt are written by hand; each must name the exports of
+src/interface/vesk.exports in their order, with the right number and kinds
+of arguments (and, for VBA, the right DLL for each bitness of Office).
+"""
+import re
+import sys
+from pathlib import Path
+
+ROOT = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]
+problems = []
+
+
+def problem(text):
+    problems.append(text)
+
+
+def export_list():
+    exports = []
+    for line in (ROOT / "src/interface/vesk.exports").read_text().splitlines():
+        if line and not line.startswith("#"):
+            name, argument_bytes = line.split()
+            exports.append((name, int(argument_bytes)))
+    return exports
+
+
+def header_declarations():
+    """(name, result kind, [argument kinds]) in the header's order; a kind is
+    'text' (a NUL-ended name), 'address' or 'value'."""
+    text = (ROOT / "include/vesk.h").read_text()
+    declarations = []
+    pattern = r"VESK_API\s+([^;]*?)\s*VESK_CALL\s+(\w+)\s*\(([^)]*)\)\s*;"
+    for result, name, arguments in re.findall(pattern, text, re.S):
+        kinds = []
+        for argument in arguments.split(","):
+            argument = " ".join(argument.split())
+            if argument in ("", "void"):
+                continue
+            if "char*" in argument.replace(" *", "*") and "const" in argument:
+                kinds.append("text")
+            elif "*" in argument:
+                kinds.append("address")
+            else:
+                kinds.append("value")
+        declarations.append((name, "address" if "*" in result else "value", kinds))
+    return declarations
+
+
+def check_header(exports, declarations):
+    names = [name for name, _, _ in declarations]
+    if names != [name for name, _ in exports]:
+        problem(f"vesk.h declares {names}, the list has {[name for name, _ in exports]}")
+    for (name, argument_bytes), (_, _, kinds) in zip(exports, declarations):
+        if 4 * len(kinds) != argument_bytes:
+            problem(f"vesk.h: {name} takes {len(kinds)} arguments, the list says "
+                    f"{argument_bytes} bytes")
+
+
+def check_readme(exports):
+    rows = re.findall(r"^\| (\d+) \| `(\w+)` \| (\d+) \|", (ROOT / "README.md").read_text(), re.M)
+    found = [(int(ordinal), name, int(size)) for ordinal, name, size in rows]
+    wanted = [(k + 1, name, size) for k, (name, size) in enumerate(exports)]
+    if found != wanted:
+        problem(f"README's export table: {found}, the list: {wanted}")
+
+
+def vba_declarations(text):
+    """Every Declare with the branch of #If VBA7 / #If Win64 it stands in."""
+    text = re.sub(r" _\n\s*", " ", text)
+    branch = []
+    declarations = []
+    for line in text.splitlines():
+        stripped = line.strip()
+        if stripped.startswith("#If "):
+            branch.append([stripped[4:].split()[0], True])
+        elif stripped == "#Else":
+            branch[-1][1] = False
+        elif stripped == "#End If":
+            branch.pop()
+        elif not stripped.startswith("'") and " Declare " in f" {stripped}":
+            vba7 = any(name == "VBA7" and taken for name, taken in branch)
+            win64 = any(name == "Win64" and taken for name, taken in branch)
+            declarations.append((("VBA7" if vba7 else "VB6") + (" Win64" if win64 else ""),
+                                 stripped))
+    return declarations
+
+
+VBA_PATTERN = re.compile(r"^(Public|Private) Declare (PtrSafe )?Function (\w+) Lib \"([^\"]+)\" "
+                         r"\(([^)]*)\) As (\w+)$")
+
+
+def check_vba(where, text, declarations, whole):
+    kinds_of = {name: (result, kinds) for name, result, kinds in declarations}
+    seen = {}
+    for branch, line in vba_declarations(text):
+        match = VBA_PATTERN.match(line)
+        if not match:
+            problem(f"{where}: not a declaration of the expected form: {line}")
+            continue
+        _, ptr_safe, name, library, arguments, result = match.groups()
+        vba7 = branch.startswith("VBA7")
+        address_type = "LongPtr" if vba7 else "Long"
+        seen.setdefault(branch, []).append(name)
+        if name not in kinds_of:
+            problem(f"{where} ({branch}): {name} is no export")
+            continue
+        wanted_library = "Vesk64.dll" if branch.endswith("Win64") else "Vesk.dll"
+        if library != wanted_library:
+            problem(f"{where} ({branch}): {name} comes from {library}, not {wanted_library}")
+        if bool(ptr_safe) != vba7:
+            problem(f"{where} ({branch}): {name} must {'' if vba7 else 'not '}be PtrSafe")
+        result_kind, kinds = kinds_of[name]
+        if result != (address_type if result_kind == "address" else "Long"):
+            problem(f"{where} ({branch}): {name} returns {result}")
+        parameters = [p.strip() for p in arguments.split(",") if p.strip()]
+        if len(parameters) != len(kinds):
+            problem(f"{where} ({branch}): {name} takes {len(parameters)} arguments, "
+                    f"vesk.h {len(kinds)}")
+            continue
+        for parameter, kind in zip(parameters, kinds):
+            wanted = {"text": "String", "address": address_type, "value": "Long"}[kind]
+            if not re.fullmatch(rf"ByVal \w+ As {wanted}", parameter):
+                problem(f"{where} ({branch}): {name}: \"{parameter}\" is not ByVal ... As {wanted}")
+    names = [name for name, _, _ in declarations]
+    for branch in ("VBA7 Win64", "VBA7", "VB6"):
+        found = seen.get(branch, [])
+        if not found:
+            problem(f"{where}: no declarations for {branch}")
+        elif whole and found != names:
+            problem(f"{where} ({branch}) declares {found}, not {names}")
+        elif len(set(found)) != len(found):
+            problem(f"{where} ({branch}) declares an export twice")
+
+
+def main():
+    exports = export_list()
+    declarations = header_declarations()
+    check_header(exports, declarations)
+    check_readme(exports)
+    check_vba("hosts/vba/Vesk.bas", (ROOT / "hosts/vba/Vesk.bas").read_text(), declarations, True)
+    guide = (ROOT / "docs/hosts.md").read_text()
+    blocks = re.findall(r"```vb\n(.*?)```", guide, re.S)
+    check_vba("docs/hosts.md", "\n".join(b for b in blocks if "Declare" in b), declarations,
+              False)
+    for text in problems:
+        print(text)
+    if problems:
+        return 1
+    print(f"the declarations agree with the {len(exports)} exports of the list")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
