@@ -51,9 +51,12 @@ endif()
 target_link_libraries(vesk PRIVATE kernel32 user32 gcc)
 
 # The MinGW import library, from the same export table, in place of ld's.
+# Made in its own directory under its bare name, which dlltool writes into
+# the library's symbols: no path of this machine goes out with it.
 add_custom_command(TARGET vesk POST_BUILD
   COMMAND ${VESK_MINGW_TRIPLE}-dlltool -m ${VESK_DLLTOOL_MACHINE} ${VESK_DLLTOOL_KILL_AT}
-          -d ${VESK_DEF_FILE} -D ${VESK_DLL_FILE_NAME} -l $<TARGET_LINKER_FILE:vesk>
+          -d ${VESK_DEF_FILE} -D ${VESK_DLL_FILE_NAME} -l $<TARGET_LINKER_FILE_NAME:vesk>
+  WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:vesk>
   COMMENT "Making lib${VESK_DLL_FILE_NAME}.a from the export table"
   VERBATIM)
 
