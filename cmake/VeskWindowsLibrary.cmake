@@ -62,8 +62,19 @@ add_custom_command(TARGET vesk POST_BUILD
 
 # The Microsoft linker's import library, in its own short-import format,
 # from the same export table.
-find_program(VESK_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool
-  PATHS /usr/lib/llvm-14/bin REQUIRED)
+# Any version serves: plain, versioned (Debian's llvm-dlltool-14) or in an
+# LLVM tree of its own (/usr/lib/llvm-*/bin).
+file(GLOB vesk_llvm_trees LIST_DIRECTORIES true /usr/lib/llvm-*/bin /usr/local/opt/llvm/bin)
+set(vesk_llvm_dlltool_names llvm-dlltool)
+foreach(version RANGE 30 10 -1)
+  list(APPEND vesk_llvm_dlltool_names llvm-dlltool-${version})
+endforeach()
+find_program(VESK_LLVM_DLLTOOL NAMES ${vesk_llvm_dlltool_names} PATHS ${vesk_llvm_trees})
+if(NOT VESK_LLVM_DLLTOOL)
+  message(FATAL_ERROR
+    "llvm-dlltool not found; it makes ${VESK_DLL_NAME}.lib for the Microsoft linker. Install "
+    "LLVM (Debian: apt-get install llvm-14) or set VESK_LLVM_DLLTOOL to the program.")
+endif()
 set(VESK_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/lib/${VESK_DLL_NAME}.lib)
 add_custom_command(
   OUTPUT ${VESK_MSVC_IMPORT_LIBRARY}

@@ -2,7 +2,8 @@
 // and by VeskSeek on a real file. Checks that nothing is written outside
 // storage (the sanitizer watches an exactly sized buffer), that the reading
 // is the defined one, that every rendering reads back as its value, and that
-// the tracked position always stays where the system's pointer is.
+// the tracked position and the echo always say where the system's pointer
+// is.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(after == SystemPointer(file.handle), "the tracked position left the system's pointer",
         text);
   if (in_form) {
+    // Where the system refuses the move, nothing moves and the echo is the
+    // position in force, as for text outside the form.
     Check(after == *expected || after == before, "VeskSeek moved somewhere else", text);
-    Check(vesk_model::RenderDecimal(*expected) == buffer.get(), "the echo is wrong", text);
+    Check(vesk_model::RenderDecimal(after) == buffer.get(), "the echo is not the position set",
+          text);
   } else {
     Check(after == before, "text outside the form moved the file", text);
     Check(vesk_model::RenderDecimal(before) == buffer.get(), "the echo is not the position", text);

@@ -1,6 +1,9 @@
 #include "interface/information_text.h"
 
-#include "vesk_version.h"
+#include "vesk.h"
+
+#define VESK_TEXT_OF(value) #value
+#define VESK_TEXT(value) VESK_TEXT_OF(value)
 
 namespace vesk {
 
@@ -11,7 +14,7 @@ const char kInformationCaption[] = "DLL Information";
 // Only the first line ends with CR LF; hosts have shown this text for years.
 const char kInformationText[] =
     "Vesk.DLL.\r\n"
-    "Version " VESK_VERSION_MAJOR_MINOR
+    "Version " VESK_TEXT(VESK_VERSION_MAJOR) "." VESK_TEXT(VESK_VERSION_MINOR)
     ", 22. Juli 2008 \n"
     "Hinweise und Fehlerberichte: siehe Projektdokumentation\n"
     "\n"

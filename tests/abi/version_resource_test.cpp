@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vesk_version.h"
+#include "vesk.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ TEST_F(VersionResourceTest, CarriesTheVersionAndNames) {
   const auto* info = static_cast<const VS_FIXEDFILEINFO*>(fixed);
   EXPECT_EQ(info->dwFileVersionMS, MAKELONG(VESK_VERSION_MINOR, VESK_VERSION_MAJOR));
   EXPECT_EQ(info->dwFileVersionLS, MAKELONG(0, VESK_VERSION_PATCH));
-  EXPECT_EQ(info->dwProductVersionMS, MAKELONG(0, 2));
-  EXPECT_EQ(info->dwProductVersionLS, 0u);
+  EXPECT_EQ(info->dwProductVersionMS, MAKELONG(VESK_VERSION_MINOR, VESK_VERSION_MAJOR));
+  EXPECT_EQ(info->dwProductVersionLS, MAKELONG(0, VESK_VERSION_PATCH));
   EXPECT_EQ(info->dwFileType, static_cast<DWORD>(VFT_DLL));
 
-  EXPECT_EQ(Value("FileVersion"), "2.0.0.0");
-  EXPECT_EQ(Value("ProductVersion"), "2.0.0.0");
+  EXPECT_EQ(Value("FileVersion"), VESK_VERSION ".0");
+  EXPECT_EQ(Value("ProductVersion"), VESK_VERSION ".0");
   EXPECT_EQ(Value("ProductName"), "Vesk");
   EXPECT_EQ(Value("OriginalFilename"), VESK_LIBRARY_FILE);
   EXPECT_NE(Value("FileDescription"), "<none>");

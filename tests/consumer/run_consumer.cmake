@@ -37,11 +37,14 @@ set(toolchain_option)
 if(TOOLCHAIN)
   set(toolchain_option -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_FIND_ROOT_PATH=${prefix})
 endif()
+# A sanitized library needs a host built with the same sanitizers, and the
+# C++ and UBSan runtimes a C host does not bring by itself.
 set(sanitizer_options)
-if(SANITIZED)
-  set(sanitizer_options -DCMAKE_C_COMPILER=clang
-    "-DCMAKE_C_FLAGS=-fsanitize=address,undefined"
-    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined -lstdc++ -lubsan")
+if(SANITIZER_COMPILE_FLAGS)
+  string(REPLACE ";" " " compile_flags "${SANITIZER_COMPILE_FLAGS}")
+  string(REPLACE ";" " " link_flags "${SANITIZER_LINK_FLAGS}")
+  set(sanitizer_options -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${compile_flags}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${link_flags} -lstdc++ -lubsan")
 endif()
 run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/build ${toolchain_option}
   ${sanitizer_options} -DCMAKE_PREFIX_PATH=${prefix} -DHOST_SOURCE=${HOST_SOURCE}
@@ -64,7 +67,7 @@ if(WINDOWS)
 else()
   run(${WORK_DIR}/build/consumer ${WORK_DIR}/consumer.bin)
   run(${prefix}/bin/vesk demo)
-  if(NOT SANITIZED)
+  if(NOT SANITIZER_COMPILE_FLAGS)
     # The same host through pkg-config.
     set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
     execute_process(COMMAND pkg-config --cflags --libs vesk

@@ -20,8 +20,14 @@ foreach(symbol IN LISTS VESK_HEAP_SYMBOLS)
 endforeach()
 
 vesk_run(dynamic ${READELF} -d ${LIBRARY})
-if(NOT dynamic MATCHES "Library soname: \\[libvesk\\.so\\.2\\]")
-  message(FATAL_ERROR "libvesk has no SONAME libvesk.so.2")
+# The SONAME and the file name carry the version of include/vesk.h.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VeskVersion.cmake)
+if(NOT dynamic MATCHES "Library soname: \\[libvesk\\.so\\.${VESK_HEADER_VERSION_MAJOR}\\]")
+  message(FATAL_ERROR "libvesk has no SONAME libvesk.so.${VESK_HEADER_VERSION_MAJOR}")
+endif()
+get_filename_component(library_name ${LIBRARY} NAME)
+if(NOT library_name STREQUAL "libvesk.so.${VESK_HEADER_VERSION}")
+  message(FATAL_ERROR "the library is ${library_name}, not libvesk.so.${VESK_HEADER_VERSION}")
 endif()
 
 if(NOT SANITIZED)

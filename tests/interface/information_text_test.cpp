@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vesk.h"
+
 namespace {
 
 const std::string kText = vesk::kInformationText;
@@ -55,6 +57,19 @@ TEST(InformationTextTest, TheContactLineNamesNoPersonAndNoAddress) {
 
 TEST(InformationTextTest, TheCaptionIsDllInformation) {
   EXPECT_STREQ(vesk::kInformationCaption, "DLL Information");
+}
+
+// The version macros of vesk.h are the one definition of the version; the
+// other spellings of it must agree, the information text's line 2 with them.
+TEST(VersionTest, TheMacrosAgreeWithEachOtherAndTheInformationText) {
+  const std::string parts = std::to_string(VESK_VERSION_MAJOR) + "." +
+                            std::to_string(VESK_VERSION_MINOR) + "." +
+                            std::to_string(VESK_VERSION_PATCH);
+  EXPECT_EQ(std::string(VESK_VERSION), parts);
+  EXPECT_EQ(VESK_VERSION_NUMBER,
+            VESK_VERSION_MAJOR * 10000 + VESK_VERSION_MINOR * 100 + VESK_VERSION_PATCH);
+  EXPECT_EQ(LinesByLineFeed()[1], "Version " + std::to_string(VESK_VERSION_MAJOR) + "." +
+                                      std::to_string(VESK_VERSION_MINOR) + ", 22. Juli 2008 ");
 }
 
 }  // namespace

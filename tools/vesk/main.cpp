@@ -9,7 +9,6 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "vesk_api.h"
-#include "vesk_version.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return kExitSuccess;
     } else if (word == "--version") {
-      std::cout << "vesk " << VESK_VERSION_STRING << "\n";
+      std::cout << "vesk " << VESK_VERSION << "\n";
       return kExitSuccess;
     } else {
       words.push_back(word);
