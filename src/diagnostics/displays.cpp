@@ -1,3 +1,4 @@
+// The register, text and hex-view message boxes for chasing faults.
 #include "diagnostics/displays.h"
 
 #include <cstdint>

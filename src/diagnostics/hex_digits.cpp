@@ -1,3 +1,4 @@
+// Upper-case hexadecimal digits for the diagnostic displays and dumps.
 #include "diagnostics/hex_digits.h"
 
 namespace vesk {

@@ -1,3 +1,5 @@
+// Upper-case hexadecimal digits, most significant first, as the diagnostic
+// displays and dumps show bytes and addresses.
 #ifndef VESK_DIAGNOSTICS_HEX_DIGITS_H
 #define VESK_DIAGNOSTICS_HEX_DIGITS_H
 

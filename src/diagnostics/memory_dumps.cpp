@@ -1,3 +1,4 @@
+// Raw and formatted memory dumps into files of the current directory.
 #include "diagnostics/memory_dumps.h"
 
 #include <cstdint>

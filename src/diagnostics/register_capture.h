@@ -1,3 +1,4 @@
+// Which builds take ShowRegisters from assembly.
 #ifndef VESK_DIAGNOSTICS_REGISTER_CAPTURE_H
 #define VESK_DIAGNOSTICS_REGISTER_CAPTURE_H
 

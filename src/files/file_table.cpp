@@ -1,3 +1,4 @@
+// The table of 19 open files and its four operations.
 #include "files/file_table.h"
 
 #include "interface/work_state.h"

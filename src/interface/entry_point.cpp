@@ -1,3 +1,4 @@
+// The DLL entry point, which only reports success.
 #include "interface/entry_point.h"
 
 extern "C" {

@@ -1,3 +1,5 @@
+// The DLL entry point: the system calls it at process and thread attach
+// and detach.
 #ifndef VESK_INTERFACE_ENTRY_POINT_H
 #define VESK_INTERFACE_ENTRY_POINT_H
 

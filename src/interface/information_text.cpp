@@ -1,3 +1,5 @@
+// The text and caption of the information box (Dll_Info); its second line
+// carries the major and minor version from vesk.h.
 #include "interface/information_text.h"
 
 #include "vesk.h"

@@ -1,3 +1,4 @@
+// The information box of Dll_Info: its caption and its text.
 #ifndef VESK_INTERFACE_INFORMATION_TEXT_H
 #define VESK_INTERFACE_INFORMATION_TEXT_H
 

@@ -1,3 +1,4 @@
+// The process-wide state the exports share, zero at load.
 #include "interface/work_state.h"
 
 namespace vesk {

@@ -1,3 +1,4 @@
+// Rendering WorkValue as decimal text and reading decimal text into it.
 #include "number/decimal_text.h"
 
 #include <cstdint>

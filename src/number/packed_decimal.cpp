@@ -1,3 +1,4 @@
+// Conversions between 64-bit integers and the ten-byte packed decimal form.
 #include "number/packed_decimal.h"
 
 namespace vesk {

@@ -6,13 +6,16 @@
 
 #include <cstdint>
 
+#include "vesk.h"
+
 namespace vesk {
 
 inline constexpr int kPackedDigitBytes = 9;
 inline constexpr int kPackedSignByte = 9;
 inline constexpr std::uint8_t kPackedNegative = 0x80;
-// The largest magnitude the form holds: 18 decimal digits.
-inline constexpr std::int64_t kPackedLimit = 1000000000000000000;
+// One past the largest magnitude the form holds (18 decimal digits): the
+// number text carries sizes and positions up to VESK_LARGEST_NUMBER.
+inline constexpr std::int64_t kPackedLimit = static_cast<std::int64_t>(VESK_LARGEST_NUMBER) + 1;
 
 // Byte 0 holds the two least significant digits (tens in the high nibble),
 // byte k the digits for 10^(2k+1) and 10^(2k), byte 9 the sign.

@@ -1,3 +1,5 @@
+// The test seam of the message box: a function that answers in place of
+// the person in front of the box.
 #include "platform/system.h"
 
 namespace vesk::platform {

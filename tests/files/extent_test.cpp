@@ -12,7 +12,6 @@ namespace {
 
 using vesk_test::FileSize;
 using vesk_test::LibraryTest;
-using vesk_test::SlotIndexOf;
 
 struct SizeCase {
   std::size_t bytes;
@@ -81,7 +80,7 @@ TEST_F(LibraryTest, SetEndOfFileShortensAtTheSeekPositionWhichStaysTracked) {
   EXPECT_NE(VeskSetEOF(handle), 0);
   EXPECT_EQ(VeskGetSiz(handle), 100u);
   EXPECT_EQ(Text(), "0100");
-  EXPECT_EQ(vesk::FileTable[SlotIndexOf(handle)].position, 100);
+  EXPECT_EQ(vesk_test::TrackedPosition(handle), 100);
   VeskClose(handle);
   EXPECT_EQ(FileSize(PathOf("f")), 100u);
 }
@@ -126,7 +125,7 @@ TEST_F(LibraryTest, WithoutANumberBufferNothingIsReadOrWrittenThroughIt) {
   // Nothing moved: the next read goes on at byte 3.
   EXPECT_EQ(VeskRead(handle, buffer, 0, 1), 1u);
   EXPECT_EQ(buffer[0], '3');
-  EXPECT_EQ(vesk::FileTable[SlotIndexOf(handle)].position, 4);
+  EXPECT_EQ(vesk_test::TrackedPosition(handle), 4);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using vesk_test::LibraryTest;
 using vesk_test::ReadFileBytes;
-using vesk_test::SlotIndexOf;
+using vesk_test::TrackedPosition;
 
 constexpr unsigned char kFill = 0xEE;
 
@@ -22,9 +22,6 @@ class TransferTest : public LibraryTest {
  protected:
   std::vector<unsigned char> buffer_ = std::vector<unsigned char>(64, kFill);
 
-  std::int64_t Position(VeskHandle handle) const {
-    return vesk::FileTable[SlotIndexOf(handle)].position;
-  }
   std::string Bytes(std::size_t from, std::size_t count) const {
     return std::string(buffer_.begin() + static_cast<std::ptrdiff_t>(from),
                        buffer_.begin() + static_cast<std::ptrdiff_t>(from + count));
@@ -37,13 +34,13 @@ TEST_F(TransferTest, AReadPastTheEndMovesWhatThereIsAndPutsTheNulBehindIt) {
   EXPECT_EQ(Bytes(0, 10), "0123456789");
   EXPECT_EQ(buffer_[10], 0);
   EXPECT_EQ(buffer_[11], kFill);
-  EXPECT_EQ(Position(handle), 10);
+  EXPECT_EQ(TrackedPosition(handle), 10);
 
   buffer_.assign(64, kFill);
   EXPECT_EQ(VeskRead(handle, buffer_.data(), 0, 16), 0u);
   EXPECT_EQ(buffer_[0], 0);
   EXPECT_EQ(buffer_[1], kFill);
-  EXPECT_EQ(Position(handle), 10);
+  EXPECT_EQ(TrackedPosition(handle), 10);
 }
 
 TEST_F(TransferTest, AReadOfZeroBytesStoresOnlyTheNul) {
@@ -52,7 +49,7 @@ TEST_F(TransferTest, AReadOfZeroBytesStoresOnlyTheNul) {
   EXPECT_EQ(buffer_[5], 0);
   EXPECT_EQ(buffer_[4], kFill);
   EXPECT_EQ(buffer_[6], kFill);
-  EXPECT_EQ(Position(handle), 0);
+  EXPECT_EQ(TrackedPosition(handle), 0);
 }
 
 TEST_F(TransferTest, TheTransferAddressIsBasePlusOffsetAndReadsContinue) {
@@ -63,7 +60,7 @@ TEST_F(TransferTest, TheTransferAddressIsBasePlusOffsetAndReadsContinue) {
   EXPECT_EQ(buffer_[11], 0);
   EXPECT_EQ(VeskRead(handle, buffer_.data(), 20, 3), 3u);
   EXPECT_EQ(Bytes(20, 3), "efg");
-  EXPECT_EQ(Position(handle), 7);
+  EXPECT_EQ(TrackedPosition(handle), 7);
 }
 
 // Base plus offset is an address sum in the width of an address: a 64-bit
@@ -90,7 +87,7 @@ TEST_F(TransferTest, AWriteReportsTheCountAdvancesAndLeavesTheBufferAlone) {
   EXPECT_EQ(VeskWrite(handle, buffer_.data(), 5, 1), 1u);
   EXPECT_EQ(VeskWrite(handle, buffer_.data(), 0, 5), 5u);
   EXPECT_EQ(buffer_, before);
-  EXPECT_EQ(Position(handle), 11);
+  EXPECT_EQ(TrackedPosition(handle), 11);
   VeskClose(handle);
   EXPECT_EQ(ReadFileBytes(PathOf("out")), "world hello");
 }
@@ -100,11 +97,11 @@ TEST_F(TransferTest, TheSystemRefusesTransfersTheOpenDidNotAskFor) {
   const VeskHandle writer = VeskOpenW(PathOf("w").c_str());
   EXPECT_EQ(VeskRead(writer, buffer_.data(), 0, 8), 0u);
   EXPECT_EQ(buffer_[0], 0);
-  EXPECT_EQ(Position(writer), 0);
+  EXPECT_EQ(TrackedPosition(writer), 0);
 
   const VeskHandle reader = MakeAndOpen(&VeskOpenR, "r", "read only");
   EXPECT_EQ(VeskWrite(reader, "xx", 0, 2), 0u);
-  EXPECT_EQ(Position(reader), 0);
+  EXPECT_EQ(TrackedPosition(reader), 0);
   VeskClose(reader);
   EXPECT_EQ(ReadFileBytes(PathOf("r")), "read only");
 }
@@ -150,7 +147,7 @@ TEST_F(TransferTest, ANullTransferAddressMovesNothingAndStoresNothing) {
   EXPECT_EQ(VeskRead(handle, nullptr, 0, 0), 0u);
   EXPECT_EQ(VeskRead(handle, nullptr, 0, 3), 0u);
   EXPECT_EQ(VeskWrite(handle, nullptr, 0, 3), 0u);
-  EXPECT_EQ(Position(handle), 0);
+  EXPECT_EQ(TrackedPosition(handle), 0);
   VeskClose(handle);
   EXPECT_EQ(ReadFileBytes(PathOf("f")), "abc");
 }
@@ -167,7 +164,7 @@ TEST_F(TransferTest, ALargeTransferIsMovedWhole) {
   std::vector<unsigned char> back(size + 1, 0);
   const VeskHandle reader = VeskOpenR(PathOf("big").c_str());
   EXPECT_EQ(VeskRead(reader, back.data(), 0, static_cast<uint32_t>(size)), size);
-  EXPECT_EQ(Position(reader), static_cast<std::int64_t>(size));
+  EXPECT_EQ(TrackedPosition(reader), static_cast<std::int64_t>(size));
   back[size] = data[size];
   EXPECT_TRUE(back == data);
 }

@@ -1,3 +1,4 @@
+// The exit codes of the vesk tool, which scripts test for.
 #ifndef VESK_TOOLS_EXIT_CODES_H
 #define VESK_TOOLS_EXIT_CODES_H
 

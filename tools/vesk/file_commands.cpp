@@ -81,7 +81,7 @@ std::optional<uint64_t> Argument(const std::string& command, const char* what,
   auto value = ParsePositionArgument(text);
   if (!value) {
     err << "vesk " << command << ": " << what << " must be a decimal number from 0 to "
-        << kLargestPosition << ", not \"" << text << "\"\n";
+        << VESK_LARGEST_NUMBER << ", not \"" << text << "\"\n";
   }
   return value;
 }

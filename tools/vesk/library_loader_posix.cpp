@@ -1,3 +1,4 @@
+// Loading libvesk.so.2 with dlopen, next to the program or from ../lib.
 #include <dlfcn.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// Loading Vesk.dll or Vesk64.dll with LoadLibraryA, next to the program.
 #include <windows.h>
 
 #include "library_loader.h"

@@ -1,3 +1,4 @@
+// Decimal numbers of the command line, and the library's text made plain.
 #include "number_text.h"
 
 #include <charconv>
@@ -15,7 +16,7 @@ std::optional<std::uint64_t> ParsePositionArgument(const std::string& text) {
   }
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value > kLargestPosition) {
+  if (error != std::errc() || end != text.data() + text.size() || value > VESK_LARGEST_NUMBER) {
     return std::nullopt;
   }
   return value;

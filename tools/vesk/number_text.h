@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "vesk.h"
+
 namespace vesk_tool {
 
-// The largest position the library's number text carries: 10^18 - 1.
-inline constexpr std::uint64_t kLargestPosition = 999999999999999999ULL;
-
-// Digits only, at least one, value at most kLargestPosition; anything else
+// Digits only, at least one, value at most VESK_LARGEST_NUMBER (the largest
+// position the library's number text carries); anything else
 // (a sign, a blank, a letter) is malformed rather than read the lenient way
 // the library reads it.
 std::optional<std::uint64_t> ParsePositionArgument(const std::string& text);

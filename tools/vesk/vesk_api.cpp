@@ -1,3 +1,4 @@
+// Finding the library and resolving every export by name.
 #include "vesk_api.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The table of handle records behind the POSIX layer's handles.
 #include "platform/posix/handle_table.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// ExitProcess, stood in for on POSIX.
 #include <unistd.h>
 
 #include "platform/system.h"

@@ -1,3 +1,4 @@
+// Windows sharing emulated with open-file-description locks.
 #include "platform/posix/share_locks.h"
 
 #include <fcntl.h>

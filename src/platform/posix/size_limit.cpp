@@ -1,3 +1,4 @@
+// Writes and ends of file kept below RLIMIT_FSIZE.
 #include "platform/posix/size_limit.h"
 
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// Windows-1252 to UTF-8 for the terminal message box.
 #include "platform/posix/text_encoding.h"
 
 namespace vesk::platform::posix {

@@ -1,3 +1,4 @@
+// MessageBoxA, or the test seam when one is set.
 #include <windows.h>
 
 #include "platform/system.h"

@@ -1,3 +1,4 @@
+// ExitProcess, passed straight through.
 #include <windows.h>
 
 #include "platform/system.h"
