@@ -48,7 +48,7 @@ target_link_options(vesk PRIVATE
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   target_link_options(vesk PRIVATE -Wl,--high-entropy-va)
 endif()
-target_link_libraries(vesk PRIVATE kernel32 user32 gcc)
+target_link_libraries(vesk PRIVATE kernel32 gcc)
 
 # The MinGW import library, from the same export table, in place of ld's.
 # Made in its own directory under its bare name, which dlltool writes into

@@ -7,13 +7,27 @@ namespace vesk {
 
 FileSlot FileTable[kFileTableSlots] = {};
 
+namespace {
+
+// The slot found last. A host works on one file for many calls in a row, so
+// it is looked at before the scan: a call on the nineteenth file then costs
+// what one on the first does. A handle has at most one slot, so the answer
+// is the scan's.
+int recent_slot = 0;
+
+}  // namespace
+
 FileSlot* FindSlot(std::uint32_t handle) {
   if (handle == 0) {
     return nullptr;
   }
-  for (FileSlot& slot : FileTable) {
-    if (slot.handle == handle) {
-      return &slot;
+  if (FileTable[recent_slot].handle == handle) {
+    return &FileTable[recent_slot];
+  }
+  for (int k = 0; k < kFileTableSlots; ++k) {
+    if (FileTable[k].handle == handle) {
+      recent_slot = k;
+      return &FileTable[k];
     }
   }
   return nullptr;

@@ -27,6 +27,28 @@ constexpr PairTables MakePairTables() {
 
 constexpr PairTables kPairTables = MakePairTables();
 
+// The quotient and the remainder of a division by 10^8. i386 has no 64-bit
+// division, and the compiler's helper for one costs as much as the rest of
+// a rendering: two 32-bit divisions give the same, the second one's
+// quotient fitting 32 bits because its high word is a remainder below 10^8.
+std::uint32_t DivideByTenToTheEight(std::uint64_t value, std::uint64_t* quotient) {
+#if defined(__i386__)
+  const auto high = static_cast<std::uint32_t>(value >> 32);
+  const auto low = static_cast<std::uint32_t>(value);
+  const std::uint32_t quotient_high = high / kTenToTheEight;
+  std::uint32_t remainder = high % kTenToTheEight;
+  std::uint32_t quotient_low = 0;
+  asm("divl %[divisor]"
+      : "=a"(quotient_low), "=d"(remainder)
+      : "a"(low), "d"(remainder), [divisor] "rm"(kTenToTheEight));
+  *quotient = (std::uint64_t{quotient_high} << 32) | quotient_low;
+  return remainder;
+#else
+  *quotient = value / kTenToTheEight;
+  return static_cast<std::uint32_t>(value % kTenToTheEight);
+#endif
+}
+
 }  // namespace
 
 int PackDigits(std::uint64_t magnitude, PackedDecimal* packed) {
@@ -35,8 +57,7 @@ int PackDigits(std::uint64_t magnitude, PackedDecimal* packed) {
   // Eight digits at a time while the value is large: one 64-bit division
   // each, the rest in 32 bits.
   while (magnitude >= kTenToTheEight) {
-    const auto eight = static_cast<std::uint32_t>(magnitude % kTenToTheEight);
-    magnitude /= kTenToTheEight;
+    const std::uint32_t eight = DivideByTenToTheEight(magnitude, &magnitude);
     const std::uint32_t high = eight / kTenToTheFour;
     const std::uint32_t low = eight % kTenToTheFour;
     bytes[count] = kPairTables.packed_of_pair[low % 100];

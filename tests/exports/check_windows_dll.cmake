@@ -19,9 +19,10 @@ if(NOT headers MATCHES "Name[ \t]+[0-9a-f]+ ${name_pattern}\n")
   message(FATAL_ERROR "the export table is not named ${DLL_FILE_NAME}")
 endif()
 
-# Imports: KERNEL32.dll and USER32.dll, nothing else.
+# Imports: KERNEL32.dll and nothing else (USER32.dll is loaded when a box is
+# first shown).
 string(REGEX MATCHALL "DLL Name: [^\n]+" imported "${headers}")
-vesk_expect_equal("imported DLLs" "${imported}" "DLL Name: KERNEL32.dll;DLL Name: USER32.dll")
+vesk_expect_equal("imported DLLs" "${imported}" "DLL Name: KERNEL32.dll")
 foreach(symbol IN LISTS VESK_HEAP_SYMBOLS)
   if(headers MATCHES "[ \t]${symbol}\n")
     message(FATAL_ERROR "${DLL_FILE_NAME} imports ${symbol}: it must not use the heap")

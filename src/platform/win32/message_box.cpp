@@ -1,15 +1,42 @@
-// MessageBoxA, or the test seam when one is set.
+// MessageBoxA, or the test seam when one is set. USER32.dll is loaded the
+// first time a box is to be shown, not with the DLL: most hosts never show
+// one, and loading USER32 costs a console host far more time and memory
+// than the DLL itself. It is a KnownDLL, so it always comes from the
+// system's own directory.
 #include <windows.h>
 
 #include "platform/system.h"
 
 namespace vesk::platform {
 
+namespace {
+
+using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
+
+// Found once and kept: the DLL stays loaded for the rest of the process.
+MessageBoxFunction message_box = nullptr;
+
+MessageBoxFunction FindMessageBox() {
+  if (message_box == nullptr) {
+    if (HMODULE user32 = LoadLibraryA("USER32.dll")) {
+      // Through the generic function type, which any function pointer may
+      // be cast from and to.
+      const auto found = reinterpret_cast<void (*)()>(GetProcAddress(user32, "MessageBoxA"));
+      message_box = reinterpret_cast<MessageBoxFunction>(found);
+    }
+  }
+  return message_box;
+}
+
+}  // namespace
+
 std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::uint32_t style) {
   if (MessageBoxSeam seam = CurrentMessageBoxSeam()) {
     return seam(text, caption, style);
   }
-  return MessageBoxA(nullptr, text, caption, style);
+  // No USER32 is no box, as when the system cannot show one.
+  const MessageBoxFunction show = FindMessageBox();
+  return show == nullptr ? 0 : show(nullptr, text, caption, style);
 }
 
 }  // namespace vesk::platform
