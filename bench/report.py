@@ -1,27 +1,53 @@
-"""Turns a Google Benchmark JSON run into docs/benchmarks.md."""
+"""Turns the paired benchmark runs of scripts/bench into docs/benchmarks.md.
+
+Every run file is JSON from vesk_bench: for each case the median time of one
+operation on each side, and the median and interquartile band of the
+per-round time ratios (Vesk / the other side). Two runs a system: the report
+shows both and how far their headline ratios lie apart.
+"""
 import json
 import platform
 import subprocess
 import sys
+from pathlib import Path
 
-CHUNKS = (512, 4096, 65536, 1048576)
-TARGETS = {
-    "sequential": 0.97,  # Vesk's throughput at least this share of the system calls'
-    "random": 1.05,      # seek and read at most this many times lseek + read
-    "number": 1.5,       # text conversion at most this many times the standard's
-    "get_position_ns": 50.0,
+SYSTEMS = (("linux", "Linux, libvesk.so.2"),
+           ("win32", "Windows x86: Vesk.dll under Wine (Wine's figures)"),
+           ("win64", "Windows x64: Vesk64.dll under wine64 (Wine's figures)"))
+AGREEMENT = 0.02
+
+# Where the time goes when a target is missed, measured on this machine
+# (see the text below each table).
+EXPLANATIONS = {
+    "write 4096 B": (
+        "Every write on Linux costs one more system call than the bare write: the POSIX layer "
+        "asks for the file-size limit (getrlimit) before it writes, because a write at or past "
+        "RLIMIT_FSIZE would end the host with SIGXFSZ, and the host may change the limit "
+        "between any two calls. A system call costs about 0.5 to 0.9 µs on this virtual "
+        "machine, which is the whole difference; where system calls are cheap, so is the "
+        "check."),
+    "position held as an integer": (
+        "Both sides make the same two system calls (seek and read). The difference is the "
+        "work that only Vesk's interface asks for: the host renders the integer as text "
+        "(std::to_chars), the library reads the text (ParseDecimal) and renders the echo "
+        "(FormatDecimal): see the number cases, together about 40 ns on Linux; the rest is "
+        "the table lookup and the platform layer's handle lookup on each call."),
+    "VeskGetPos": (
+        "VeskGetPos is the slot lookup and one rendering of the position; under Wine the "
+        "rendering of the 32-bit build works in 32-bit halves."),
+    "LoadLibraryA + FreeLibrary, time": (
+        "The DLL imports KERNEL32.dll alone; USER32.dll is loaded only when a box is shown."),
 }
 
 
-def figures_of(path, statistic):
-    """Each case's figures under one statistic of its repetitions."""
-    with open(path, encoding="utf-8") as file:
-        run = json.load(file)
-    figures = {}
-    for entry in run["benchmarks"]:
-        if entry.get("aggregate_name", statistic) == statistic:
-            figures[entry["run_name"]] = entry
-    return run["context"], figures
+def load(directory):
+    runs = {}
+    for system, _ in SYSTEMS:
+        for run in (1, 2):
+            path = Path(directory) / f"{system}-{run}.json"
+            if path.exists():
+                runs.setdefault(system, []).append(json.loads(path.read_text(encoding="utf-8")))
+    return runs
 
 
 def command_output(*command):
@@ -31,148 +57,123 @@ def command_output(*command):
         return ""
 
 
-def machine(context):
+def machine():
     model = ""
+    cpus = ""
     for line in command_output("lscpu").splitlines():
         if line.startswith("Model name:"):
             model = line.split(":", 1)[1].strip()
-    compiler = command_output("g++", "--version").splitlines()[:1]
-    caches = ", ".join(f"L{c['level']} {c['type'].lower()} {c['size'] // 1024} KiB"
-                       for c in context.get("caches", []))
+        if line.startswith("CPU(s):"):
+            cpus = line.split(":", 1)[1].strip()
+    compiler = (command_output("g++", "--version").splitlines() or ["unknown"])[0]
+    wine = command_output("wine", "--version").strip() or "unknown"
     return [
-        f"- Processor: {model or 'unknown'}, {context.get('num_cpus', '?')} logical CPUs "
-        f"at {context.get('mhz_per_cpu', '?')} MHz",
-        f"- Caches: {caches}",
-        f"- System: {platform.system()} {platform.release()}",
-        f"- Compiler: {compiler[0] if compiler else 'unknown'}, release with debug info (-O2), libvesk.so optimized at link time",
-        f"- Run: {context.get('date', '?')}; every case repeated many times for a short while, "
-        "the repetitions of all cases in random order, pinned to one CPU, the files on tmpfs "
-        "(every transfer is a page-cache copy). The figures are medians of the repetitions; "
-        "the fastest repetitions follow at the end",
+        f"- Processor: {model or 'unknown'}, {cpus or '?'} logical CPUs; every run pinned to one",
+        f"- System: {platform.system()} {platform.release()}; {wine}",
+        f"- Compilers: {compiler} (Linux, -O2, libvesk.so optimized at link time); MinGW-w64 "
+        "of the same version for the DLLs",
+        "- Files: on tmpfs, so every transfer is a page-cache copy and no writeback stirs the "
+        "figures",
     ]
 
 
-def gib_per_second(entry, chunk):
-    # From the time: a statistic of the throughput counter would take the
-    # minimum of the throughputs, the slowest repetition.
-    return chunk / entry["real_time"] * 1e9 / (1 << 30)
+def meets(case, ratio, vesk_ns):
+    if case["target_ns"] > 0:
+        return vesk_ns < case["target_ns"]
+    if case["target"] > 0:
+        return ratio <= case["target"]
+    return None
 
 
-def sequential_table(figures, kind, lines, verdicts):
-    lines += [f"### Sequential {kind}s of a page-cached 64 MiB file", "",
-              "| Chunk | Vesk GiB/s | read/write GiB/s | stdio GiB/s | fstream GiB/s "
-              "| Vesk / system calls | Vesk / best |",
-              "|---|---|---|---|---|---|---|"]
-    for chunk in CHUNKS:
-        row = {name: figures[f"sequential_{kind}/{name}/{chunk}"]
-               for name in ("vesk", "syscall", "stdio", "fstream")}
-        rates = {name: gib_per_second(entry, chunk) for name, entry in row.items()}
-        best = max(rates[name] for name in ("syscall", "stdio", "fstream"))
-        ratio = rates["vesk"] / rates["syscall"]
-        verdicts.append((f"{kind}s of {chunk} B: Vesk / system calls = {ratio:.3f}",
-                         ratio >= TARGETS["sequential"], f">= {TARGETS['sequential']}"))
-        lines.append(f"| {chunk} B | {rates['vesk']:.2f} | {rates['syscall']:.2f} | "
-                     f"{rates['stdio']:.2f} | {rates['fstream']:.2f} | {ratio:.3f} | "
-                     f"{rates['vesk'] / best:.3f} |")
-    lines.append("")
+def headline(case):
+    return case["target"] > 0 or case["target_ns"] > 0
 
 
-def main(results, output):
-    # Medians of many short repetitions run in random order: every
-    # alternative meets the same drift of a shared machine. The fastest
-    # repetitions follow for reference.
-    context, figures = figures_of(results, "median")
-    _, fastest_figures = figures_of(results, "min")
-    _, spread_figures = figures_of(results, "cv")
-    verdicts = []
-    lines = ["# Benchmarks", "",
-             "Written by `scripts/bench` from one run of `build/linux/bin/vesk_bench`; "
-             "every alternative works on the same file in the same run.", "",
-             "The run is native Linux with `libvesk.so`. There is no Windows run under Wine: "
-             "Debian packages Google Benchmark for Linux only, so the library is not available "
-             "to the MinGW-w64 build.", "",
-             "## Machine", ""] + machine(context) + ["", "## Figures", ""]
+def figure(case):
+    """The headline figure of a case: the ratio, or the time for absolute targets."""
+    return case["vesk_ns"] if case["target_ns"] > 0 else case["ratio"]
 
-    sequential_table(figures, "read", lines, verdicts)
-    sequential_table(figures, "write", lines, verdicts)
 
-    lines += ["### Random 512-byte reads at positions past 4 GiB, given as decimal text", "",
-              "The alternatives convert the text with `std::from_chars` first, as a host "
-              "holding the text must.", "",
-              "| Alternative | ns per read | Vesk / it |", "|---|---|---|"]
-    vesk_random = figures["random_read/vesk"]["real_time"]
-    for name, label in (("vesk", "VeskSeek + VeskRead"), ("lseek_read", "lseek + read"),
-                        ("pread", "pread"), ("fseeko_fread", "fseeko + fread")):
-        time = figures[f"random_read/{name}"]["real_time"]
-        lines.append(f"| {label} | {time:.0f} | {vesk_random / time:.3f} |")
-    ratio = vesk_random / figures["random_read/lseek_read"]["real_time"]
-    verdicts.append((f"seek and read: Vesk / lseek + read = {ratio:.3f}",
-                     ratio <= TARGETS["random"], f"<= {TARGETS['random']}"))
-    lines.append("")
-
-    lines += ["### The number text, over values of 1 to 18 digits", "",
-              "| Case | Vesk ns | Standard ns | Vesk / standard |", "|---|---|---|---|"]
-    for case, vesk, standard in (("FormatDecimal / std::to_chars", "format_decimal/vesk",
-                                  "format_decimal/to_chars"),
-                                 ("ParseDecimal / std::from_chars (after strlen)",
-                                  "parse_decimal/vesk", "parse_decimal/from_chars")):
-        ours = figures[vesk]["real_time"]
-        theirs = figures[standard]["real_time"]
-        verdicts.append((f"{case}: {ours / theirs:.2f}", ours / theirs <= TARGETS["number"],
-                         f"<= {TARGETS['number']}"))
-        lines.append(f"| {case} | {ours:.1f} | {theirs:.1f} | {ours / theirs:.2f} |")
-    lines.append("")
-
-    position = figures["get_position/vesk"]["real_time"]
-    lines += ["### Queries, per call", "", "| Case | ns |", "|---|---|",
-              f"| VeskGetPos | {position:.1f} |",
-              f"| lseek(SEEK_CUR) + to_chars | {figures['get_position/lseek_to_chars']['real_time']:.1f} |",
-              f"| VeskGetSiz | {figures['get_size/vesk']['real_time']:.1f} |",
-              f"| fstat + to_chars | {figures['get_size/fstat_to_chars']['real_time']:.1f} |", ""]
-    verdicts.append((f"VeskGetPos: {position:.1f} ns", position < TARGETS["get_position_ns"],
-                     f"< {TARGETS['get_position_ns']:.0f} ns"))
-
-    lines += ["### Every case: median, fastest repetition, spread", "",
-              "The spread is the coefficient of variation of the repetitions: how much this "
-              "machine moves a figure from one repetition to the next.", "",
-              "| Case | median ns | fastest ns | spread |", "|---|---|---|---|"]
-    for name in sorted(figures):
-        spread = spread_figures[name]["real_time"] * 100
-        lines.append(f"| {name} | {figures[name]['real_time']:.1f} | "
-                     f"{fastest_figures[name]['real_time']:.1f} | {spread:.1f} % |")
-    lines.append("")
-
-    lines += ["## Targets", "", "| Figure | Target | Met |", "|---|---|---|"]
-    for text, met, target in verdicts:
-        lines.append(f"| {text} | {target} | {'yes' if met else 'no'} |")
-    missed = [text for text, met, _ in verdicts if not met]
-    lines += ["", "## Reading", "",
-              "Vesk makes one system call per read or write, as a host calling the system "
-              "directly does. What it adds is about 9 ns of its own code per call (a handle "
-              "check, the table update, the NUL behind the data) and one return from the "
-              "export behind the system call, which costs some nanoseconds more on machines "
-              "whose kernels refill the processor's return predictions on every system call: "
-              "about 20 ns in all here, against 0.8 µs or more for the system call itself. Its "
-              "throughput therefore follows the system calls' at every chunk size, within the "
-              "spread of the machine. stdio and fstream lead at small chunks because they "
-              "buffer: they make one system call per 4 KiB or more, which no library that "
-              "hands each call straight to the system can match; from 4 KiB on they fall back "
-              "to the system calls' pace.", "",
-              "A seek through Vesk is a decimal reading, one `lseek` and a rendering of the "
-              "echo; `pread` saves the separate seek call altogether, which is why it is the "
-              "fastest alternative. Both text conversions pack two digits per byte through "
-              "lookup tables and stop when the value runs out, and the reading takes eight "
-              "characters at a time; `VeskGetPos` makes no system call at all.", ""]
+def system_section(name, title, runs, lines, summary):
+    first = runs[0]
+    second = runs[1] if len(runs) > 1 else None
+    others = {(c["group"], c["name"]): c for c in second["cases"]} if second else {}
+    lines += [f"## {title}", ""]
+    if name != "linux":
+        lines += ["These are Wine's figures: the system calls go to Wine, not to Windows, so "
+                  "they show what the DLL adds to a call, not what Windows costs.", ""]
+    lines += [f"{'; '.join(first['notes'])}.", ""]
+    missed = []
+    group = None
+    for case in first["cases"]:
+        if case["group"] != group:
+            group = case["group"]
+            lines += [f"### {group}", "",
+                      "| Case | Vesk | ns | Against | ns | Ratio, run 1 | Ratio, run 2 | "
+                      "Runs apart | Target |",
+                      "|---|---|---|---|---|---|---|---|---|"]
+        other = others.get((case["group"], case["name"]))
+        ratio_1 = f"{case['ratio']:.3f} [{case['ratio_low']:.3f}, {case['ratio_high']:.3f}]"
+        ratio_2 = (f"{other['ratio']:.3f} [{other['ratio_low']:.3f}, {other['ratio_high']:.3f}]"
+                   if other else "—")
+        apart = ""
+        if other:
+            a, b = figure(case), figure(other)
+            difference = abs(a - b) / max(min(a, b), 1e-9)
+            apart = f"{100 * difference:.1f} %"
+            if headline(case):
+                summary.append((name, case["name"], difference))
+        verdict = ""
+        if headline(case):
+            met = meets(case, case["ratio"], case["vesk_ns"])
+            verdict = f"{case['target_text']}: {'met' if met else 'missed'}"
+            if not met:
+                missed.append(case)
+        lines.append(f"| {case['name']} | {case['vesk']} | {case['vesk_ns']:.1f} | "
+                     f"{case['other']} | {case['other_ns']:.1f} | {ratio_1} | {ratio_2} | "
+                     f"{apart} | {verdict} |")
+        next_index = first["cases"].index(case) + 1
+        if next_index == len(first["cases"]) or first["cases"][next_index]["group"] != group:
+            lines.append("")
     if missed:
-        lines += ["Missed in this run: " + "; ".join(missed) + ". Against targets that leave "
-                  "3 to 5 per cent, the spread of a shared machine (the table above) decides "
-                  "single runs either way; Vesk's own cost per call is what the reading says.",
-                  ""]
-    else:
-        lines += ["Every target is met in this run.", ""]
-    with open(output, "w", encoding="utf-8") as file:
-        file.write("\n".join(lines))
+        lines += ["Targets missed, and where the time goes:", ""]
+        for case in missed:
+            if case["target_ns"] > 0:
+                by = f"{case['vesk_ns']:.1f} ns against {case['target_ns']:.0f} ns"
+            else:
+                by = f"{case['ratio']:.3f} against {case['target']:.3f}"
+            reason = EXPLANATIONS.get(case["name"], "")
+            lines.append(f"- {case['name']}: {by}. {reason}")
+        lines.append("")
+
+
+def main():
+    directory, output = sys.argv[1], sys.argv[2]
+    runs = load(directory)
+    lines = ["# Benchmarks", "",
+             "Written by `scripts/bench`. Each case pairs a call of Vesk with what a host would "
+             "do without it: the two take turns round by round in one process, on the same "
+             "file, each side going first every other round, so that every drift of the machine "
+             "meets both alike. A ratio is the median of the per-round ratios of Vesk's time to "
+             "the other side's, with its interquartile band; below 1 Vesk is faster. The times "
+             "are medians of one operation. Every system ran twice in a row.", "",
+             "## Machine", "", *machine(), ""]
+    summary = []
+    for name, title in SYSTEMS:
+        if name in runs:
+            system_section(name, title, runs[name], lines, summary)
+    if summary:
+        worst = max(summary, key=lambda item: item[2])
+        agreed = all(difference <= AGREEMENT for _, _, difference in summary)
+        lines += ["## The two runs", "",
+                  (f"Every headline figure of the two runs agrees within "
+                   f"{100 * AGREEMENT:.0f} %" if agreed else
+                   f"Not every headline figure of the two runs agrees within "
+                   f"{100 * AGREEMENT:.0f} %") +
+                  f"; the farthest apart is {worst[1]} ({worst[0]}), {100 * worst[2]:.1f} %.", ""]
+    Path(output).write_text("\n".join(lines), encoding="utf-8")
+    return 0
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    sys.exit(main())

@@ -35,20 +35,6 @@ char* RenderByte(std::uint8_t byte, char* cursor) {
   return cursor + 2;
 }
 
-// The digit bytes of a value in the form, the highest first; count is the
-// number of bytes up to the highest one that is not zero, so leading zero
-// bytes are dropped and an odd number of digits keeps one leading "0".
-char* RenderDigitBytes(const PackedDecimal& packed, int count, char* cursor) {
-  if (count == 0) {
-    *cursor++ = '0';
-    return cursor;
-  }
-  for (int k = count - 1; k >= 0; --k) {
-    cursor = RenderByte(packed.bytes[k], cursor);
-  }
-  return cursor;
-}
-
 // Negative values: their sign byte is never zero, so all ten bytes are
 // rendered ("80" and 18 digits), or the invalid pattern when the magnitude
 // has no packed form.
@@ -72,15 +58,102 @@ char* RenderAboveForm(std::int64_t value, char* cursor) {
   return cursor;
 }
 
+// Eight digits of a value below 10^8 as eight characters, most significant
+// first in memory, by arithmetic on the lanes of one word: two lanes of four
+// digits, then four of two, then eight of one. The multiplications stand
+// for divisions by 100 and by 10, exact below 10^4 and 100.
+std::uint64_t EightDigitCharacters(std::uint32_t value) {
+  std::uint64_t lanes = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Full;
+  lanes = hundreds | ((lanes - hundreds * 100) << 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
+  lanes = tens | ((lanes - tens * 10) << 8);
+  return lanes + 0x3030303030303030ull;
+}
+
+void StoreWord(char* destination, std::uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  __builtin_memcpy(destination, &word, sizeof word);
+}
+
+// How many decimal digits a value from 1 to 10^18 - 1 has.
+int DigitCount(std::uint64_t value) {
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000};
+  // log10 from log2: 1233 / 4096 is just above log10(2).
+  const int estimate = ((64 - __builtin_clzll(value)) * 1233) >> 12;
+  return estimate + (value >= kPowers[estimate] ? 1 : 0);
+}
+
+// A value of the form, 1 to 10^18 - 1: all 18 digits are made at once, so
+// that a long value costs what a short one does, and the text starts at the
+// first pair of them that is not "00" (an odd count keeps one leading "0").
+char* RenderInForm(std::uint64_t value, char* destination) {
+  std::uint64_t above_low = 0;
+  const std::uint32_t low = DivideByTenToTheEight(value, &above_low);
+  std::uint64_t top = 0;
+  const std::uint32_t middle = DivideByTenToTheEight(above_low, &top);
+  char digits[2 + 8 + 8];
+  digits[0] = static_cast<char>('0' + top / 10);
+  digits[1] = static_cast<char>('0' + top % 10);
+  StoreWord(digits + 2, EightDigitCharacters(middle));
+  StoreWord(digits + 10, EightDigitCharacters(low));
+  int count = (DigitCount(value) + 1) & ~1;
+  const char* from = digits + sizeof digits - count;
+  char* to = destination;
+  // Exactly count bytes: nothing behind the NUL is ever written.
+  if (count >= 16) {
+    __builtin_memcpy(to, from, 16);
+    to += 16;
+    from += 16;
+    count -= 16;
+  } else if (count >= 8) {
+    __builtin_memcpy(to, from, 8);
+    to += 8;
+    from += 8;
+    count -= 8;
+  }
+  if (count >= 4) {
+    __builtin_memcpy(to, from, 4);
+    to += 4;
+    from += 4;
+    count -= 4;
+  }
+  if (count >= 2) {
+    __builtin_memcpy(to, from, 2);
+    to += 2;
+  }
+  return to;
+}
+
 }  // namespace
 
 void FormatDecimal(char* destination) {
   const std::int64_t value = WorkValueWhole();
   char* end = destination;
-  if (value >= 0 && value < kPackedLimit) {
-    PackedDecimal packed = {};
-    const int count = PackDigits(static_cast<std::uint64_t>(value), &packed);
-    end = RenderDigitBytes(packed, count, destination);
+  if (value > 0 && value < kPackedLimit) {
+    end = RenderInForm(static_cast<std::uint64_t>(value), destination);
+  } else if (value == 0) {
+    *end++ = '0';
   } else if (value >= kPackedLimit) {
     end = RenderAboveForm(value, destination);
   } else {

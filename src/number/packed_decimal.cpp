@@ -27,6 +27,8 @@ constexpr PairTables MakePairTables() {
 
 constexpr PairTables kPairTables = MakePairTables();
 
+}  // namespace
+
 // The quotient and the remainder of a division by 10^8. i386 has no 64-bit
 // division, and the compiler's helper for one costs as much as the rest of
 // a rendering: two 32-bit divisions give the same, the second one's
@@ -48,8 +50,6 @@ std::uint32_t DivideByTenToTheEight(std::uint64_t value, std::uint64_t* quotient
   return static_cast<std::uint32_t>(value % kTenToTheEight);
 #endif
 }
-
-}  // namespace
 
 int PackDigits(std::uint64_t magnitude, PackedDecimal* packed) {
   std::uint8_t* bytes = packed->bytes;
