@@ -56,6 +56,7 @@ class VeskToolTest(unittest.TestCase):
         self.assertFails(run(), EXIT_USAGE, "no command")
         self.assertFails(run("frobnicate"), EXIT_USAGE, "unknown command")
         self.assertFails(run("read", "x"), EXIT_USAGE, "wrong arguments")
+        self.assertFails(run("--library"), EXIT_USAGE, "--library needs a path")
 
     def test_size_of_small_and_empty_files(self):
         for contents, size in ((b"", b"0"), (b"12345", b"5"), (b"x" * 100, b"100")):
@@ -77,6 +78,74 @@ class VeskToolTest(unittest.TestCase):
         # A count beyond the end gives what there is.
         self.assertEqual(run("read", path, "16", "100", "--raw").stdout, b"tail")
         self.assertEqual(run("read", path, "20", "10", "--raw").stdout, b"")
+
+    def test_options_stand_anywhere_and_double_dash_ends_them(self):
+        path = self.path("f", b"0123456789")
+        for arguments in (("read", "--raw", path, "2", "3"), ("--raw", "read", path, "2", "3"),
+                          ("read", path, "2", "3", "--raw"), ("read", path, "--raw", "2", "3")):
+            result = run(*arguments)
+            self.assertEqual(result.returncode, EXIT_SUCCESS, (arguments, result.stderr))
+            self.assertEqual(result.stdout, b"234", arguments)
+        # After --, a word that looks like an option is a file name.
+        dashed = self.path("--raw", b"dashes")
+        os.chdir(self.directory)
+        try:
+            result = run("size", "--", "--raw")
+        finally:
+            os.chdir(os.path.dirname(self.directory))
+        self.assertEqual(result.stdout.strip(), b"6", result.stderr)
+        self.assertTrue(os.path.exists(dashed))
+        self.assertFails(run("size", path, "--raw"), EXIT_USAGE, "--raw belongs to read")
+        self.assertFails(run("size", path, "--frobnicate"), EXIT_USAGE, "unknown option")
+
+    def test_read_without_a_count_reads_to_the_end(self):
+        path = self.path("f", b"0123456789")
+        self.assertEqual(run("read", path, "4", "--raw").stdout, b"456789")
+        self.assertEqual(run("read", path, "10", "--raw").stdout, b"")
+        self.assertEqual(run("read", path, "0", "--raw").stdout, b"0123456789")
+
+    def test_errors_say_what_to_do_next(self):
+        path = self.path("f", b"0123")
+        for arguments, code in ((("size", self.path("missing")), EXIT_MISSING),
+                                (("read", path, "x1"), EXIT_MALFORMED),
+                                (("read", path, "9"), EXIT_PAST_END),
+                                (("frobnicate",), EXIT_USAGE)):
+            result = run(*arguments)
+            self.assertEqual(result.returncode, code, result.stderr)
+            self.assertRegex(result.stderr.decode(), r"\n\(.+\)\n$", arguments)
+
+    def test_progress_shows_on_a_terminal_only(self):
+        if ARGS.runner:
+            self.skipTest("a terminal of Wine's is no terminal of the host's")
+        import pty
+        path = self.path("big", b"\x00" * (24 << 20))
+        quiet = run("read", path, "0", "--raw")
+        self.assertEqual(len(quiet.stdout), 24 << 20)
+        self.assertEqual(quiet.stderr, b"")
+        controller, terminal = pty.openpty()
+        try:
+            with open(os.devnull, "wb") as sink:
+                # A slow reader of the output, so that the transfer lasts.
+                result = subprocess.run([ARGS.vesk, "--library", ARGS.library, "read", path, "0"],
+                                        stdout=sink, stderr=terminal, timeout=120, check=False)
+            os.close(terminal)
+            terminal = -1
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(controller, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            if terminal >= 0:
+                os.close(terminal)
+            os.close(controller)
+        self.assertEqual(result.returncode, EXIT_SUCCESS)
+        self.assertIn(b"of 24.0 MiB", shown)
+        self.assertIn(b"MiB/s", shown)
 
     def test_write_and_truncate(self):
         path = self.path("f", b"0123456789")

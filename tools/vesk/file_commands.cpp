@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "number_text.h"
+#include "progress.h"
 
 namespace vesk_tool {
 
@@ -37,23 +39,28 @@ bool FileExists(const std::string& file) {
 int Open(const std::string& command, const std::string& file, Access access, OpenFile* open,
          std::ostream& err) {
   if (!FileExists(file)) {
-    err << "vesk " << command << ": no such file: " << file << "\n";
+    err << "vesk " << command << ": no such file: " << file
+        << "\n(check the name; vesk works on files that exist)\n";
     return kExitMissingFile;
   }
   open->api.DllInit(open->number);
   open->handle = access == Access::kRead ? open->api.VeskOpenR(file.c_str())
                                          : open->api.VeskOpenRW(file.c_str());
   if (open->handle == 0) {
-    err << "vesk " << command << ": the library's table of open files is full\n";
+    err << "vesk " << command
+        << ": the library's table of open files is full\n(it holds 19; another command of this"
+           " process keeps files open)\n";
     return kExitTableFull;
   }
   if (open->handle == VESK_INVALID_HANDLE) {
     if (!FileExists(file)) {
-      err << "vesk " << command << ": no such file: " << file << "\n";
+      err << "vesk " << command << ": no such file: " << file
+          << "\n(check the name; vesk works on files that exist)\n";
       return kExitMissingFile;
     }
     err << "vesk " << command << ": the system refused to open " << file
-        << " (no access, or another program holds it)\n";
+        << " (no access, or another program holds it)\n(check its permissions, or close the "
+           "program that has it open)\n";
     return kExitRefusedOpen;
   }
   return kExitSuccess;
@@ -81,7 +88,8 @@ std::optional<uint64_t> Argument(const std::string& command, const char* what,
   auto value = ParsePositionArgument(text);
   if (!value) {
     err << "vesk " << command << ": " << what << " must be a decimal number from 0 to "
-        << VESK_LARGEST_NUMBER << ", not \"" << text << "\"\n";
+        << VESK_LARGEST_NUMBER << ", not \"" << text
+        << "\"\n(digits only, such as 4096: no sign, blank or point)\n";
   }
   return value;
 }
@@ -100,7 +108,7 @@ int OpenAt(const std::string& command, const std::string& file, Access access, u
   }
   if (position > size) {
     err << "vesk " << command << ": position " << position << " is past the end of " << file << " ("
-        << size << " bytes)\n";
+        << size << " bytes)\n(use a position from 0 to " << size << ")\n";
     return kExitPastEnd;
   }
   if (!SeekTo(*open, position)) {
@@ -152,16 +160,30 @@ int RunSize(const VeskApi& api, const std::string& file, std::ostream& out, std:
 }
 
 int RunRead(const VeskApi& api, const std::string& file, const std::string& position_text,
-            const std::string& count_text, bool raw, std::ostream& out, std::ostream& err) {
+            const std::optional<std::string>& count_text, bool raw, std::ostream& out,
+            std::ostream& err) {
   const auto position = Argument("read", "POS", position_text, err);
-  const auto count = Argument("read", "COUNT", count_text, err);
-  if (!position || !count) {
+  if (!position) {
     return kExitMalformedNumber;
+  }
+  // No COUNT: everything from POS to the end of the file.
+  std::optional<std::uint64_t> count;
+  if (count_text) {
+    count = Argument("read", "COUNT", *count_text, err);
+    if (!count) {
+      return kExitMalformedNumber;
+    }
   }
   OpenFile open{api, 0, {}};
   int code = OpenAt("read", file, Access::kRead, *position, &open, err);
+  uint64_t size = 0;
+  if (code == kExitSuccess && !count) {
+    Size(open, &size);
+    count = size - *position;
+  }
   std::vector<unsigned char> buffer(kChunk + 1);
   uint64_t done = 0;
+  Progress progress(code == kExitSuccess ? *count : 0);
   while (code == kExitSuccess && done < *count) {
     const auto want = static_cast<uint32_t>(*count - done < kChunk ? *count - done : kChunk);
     const uint32_t got = api.VeskRead(open.handle, buffer.data(), 0, want);
@@ -173,6 +195,7 @@ int RunRead(const VeskApi& api, const std::string& file, const std::string& posi
       }
     }
     done += got;
+    progress.Moved(done);
     if (got < want) {
       break;  // end of file
     }
@@ -192,6 +215,7 @@ int RunWrite(const VeskApi& api, const std::string& file, const std::string& pos
   int code = OpenAt("write", file, Access::kReadWrite, *position, &open, err);
   std::vector<char> buffer(kChunk);
   uint64_t written = 0;
+  Progress progress(0);
   while (code == kExitSuccess && in) {
     in.read(buffer.data(), kChunk);
     const auto got = static_cast<uint32_t>(in.gcount());
@@ -200,9 +224,10 @@ int RunWrite(const VeskApi& api, const std::string& file, const std::string& pos
     }
     const uint32_t put = api.VeskWrite(open.handle, buffer.data(), 0, got);
     written += put;
+    progress.Moved(written);
     if (put != got) {
       err << "vesk write: only " << written << " bytes written to " << file
-          << " (disk full or a size limit)\n";
+          << " (disk full or a size limit)\n(make room, or write less)\n";
       code = kExitTransferFailed;
     }
   }

@@ -3,11 +3,13 @@
 // shell and batch scripts.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "vesk.h"
 #include "vesk_api.h"
 
 #if defined(_WIN32)
@@ -19,37 +21,92 @@ namespace {
 
 using namespace vesk_tool;
 
-constexpr const char* kUsage =
-    "usage: vesk [--library PATH] COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Byte-level work on files of any size through the Vesk library. Positions,\n"
-    "sizes and counts are decimal numbers from 0 to 999999999999999999.\n"
-    "\n"
-    "commands:\n"
-    "  size FILE                 print the size of FILE in bytes\n"
-    "  read FILE POS COUNT       print COUNT bytes from POS as a hex view\n"
-    "       [--raw]              ... or write them raw to standard output\n"
-    "  write FILE POS            write standard input into FILE from POS on\n"
-    "  truncate FILE SIZE        make FILE exactly SIZE bytes long\n"
-    "  demo                      walk the typical road of a host, call by call\n"
-    "  info                      show the library's information box\n"
-    "  --help, --version\n"
-    "\n"
-    "FILE must exist; POS may be at most the size of FILE. The library is\n"
-    "looked for next to this program, then in ../lib, unless --library says.\n"
-    "\n"
-    "exit codes: 0 done, 1 usage, 2 missing file, 3 open refused, 4 malformed\n"
-    "number, 5 position past the end, 6 table of open files full, 7 transfer\n"
-    "failed, 8 library not found\n";
+void PrintUsage(std::ostream& out) {
+  out << "usage: vesk [OPTIONS] COMMAND [ARGUMENTS]\n"
+         "\n"
+         "Byte-level work on files of any size through the Vesk library. Positions,\n"
+         "sizes and counts are decimal numbers from 0 to "
+      << VESK_LARGEST_NUMBER
+      << ".\n"
+         "\n"
+         "commands:\n"
+         "  size FILE                 print the size of FILE in bytes\n"
+         "  read FILE POS [COUNT]     print COUNT bytes from POS (all to the end when\n"
+         "                            COUNT is left out) as a hex view\n"
+         "  write FILE POS            write standard input into FILE from POS on\n"
+         "  truncate FILE SIZE        make FILE exactly SIZE bytes long\n"
+         "  demo                      walk the typical road of a host, call by call\n"
+         "  info                      show the library's information box\n"
+         "\n"
+         "options, anywhere on the line (-- ends them):\n"
+         "  --raw                     read: write the bytes themselves, no hex view\n"
+         "  --library PATH            use the library at PATH\n"
+         "  --help, --version\n"
+         "\n"
+         "FILE must exist; POS may be at most the size of FILE. The library is\n"
+         "looked for next to this program, then in ../lib, unless --library says.\n"
+         "Transfers of more than a few MiB show their progress when standard error\n"
+         "is a terminal.\n"
+         "\n"
+         "exit codes: 0 done, 1 usage, 2 missing file, 3 open refused, 4 malformed\n"
+         "number, 5 position past the end, 6 table of open files full, 7 transfer\n"
+         "failed, 8 library not found\n";
+}
 
 int Usage(const std::string& problem) {
-  std::cerr << "vesk: " << problem << "\n\n" << kUsage;
+  std::cerr << "vesk: " << problem << "\n(vesk --help shows the commands and options)\n";
   return kExitUsage;
 }
 
-int Dispatch(const VeskApi& api, const std::vector<std::string>& words) {
+struct CommandLine {
+  std::string library_path;
+  bool raw = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> words;
+};
+
+// Options (words that begin with "--", and -h) may stand anywhere; after
+// "--" every word is an argument, also one that begins with "--" (a file
+// named so). "-1" is an argument: a number a script got wrong.
+bool Parse(int argc, char** argv, CommandLine* line, std::string* problem) {
+  bool options_ended = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string word = argv[k];
+    const bool option = word.rfind("--", 0) == 0 || word == "-h";
+    if (options_ended || !option) {
+      line->words.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--raw") {
+      line->raw = true;
+    } else if (word == "--library") {
+      if (k + 1 == argc) {
+        *problem = "--library needs a path";
+        return false;
+      }
+      line->library_path = argv[++k];
+    } else if (word.rfind("--library=", 0) == 0) {
+      line->library_path = word.substr(10);
+    } else if (word == "--help" || word == "-h") {
+      line->help = true;
+    } else if (word == "--version") {
+      line->version = true;
+    } else {
+      *problem = "unknown option " + word;
+      return false;
+    }
+  }
+  return true;
+}
+
+int Dispatch(const VeskApi& api, const CommandLine& line) {
+  const std::vector<std::string>& words = line.words;
   const std::string& command = words[0];
   const auto arity = words.size() - 1;
+  if (line.raw && command != "read") {
+    return Usage("--raw belongs to read, not to " + command);
+  }
   if (command == "demo" && arity == 0) {
     return RunDemo(api, std::cout, std::cerr);
   }
@@ -59,8 +116,10 @@ int Dispatch(const VeskApi& api, const std::vector<std::string>& words) {
   if (command == "size" && arity == 1) {
     return RunSize(api, words[1], std::cout, std::cerr);
   }
-  if (command == "read" && (arity == 3 || (arity == 4 && words[4] == "--raw"))) {
-    return RunRead(api, words[1], words[2], words[3], arity == 4, std::cout, std::cerr);
+  if (command == "read" && (arity == 2 || arity == 3)) {
+    return RunRead(api, words[1], words[2],
+                   arity == 3 ? std::optional<std::string>(words[3]) : std::nullopt, line.raw,
+                   std::cout, std::cerr);
   }
   if (command == "write" && arity == 2) {
     return RunWrite(api, words[1], words[2], std::cin, std::cerr);
@@ -68,7 +127,12 @@ int Dispatch(const VeskApi& api, const std::vector<std::string>& words) {
   if (command == "truncate" && arity == 2) {
     return RunTruncate(api, words[1], words[2], std::cerr);
   }
-  return Usage("unknown command or wrong arguments: " + command);
+  for (const char* known : {"demo", "info", "size", "read", "write", "truncate"}) {
+    if (command == known) {
+      return Usage("wrong arguments for " + command);
+    }
+  }
+  return Usage("unknown command " + command);
 }
 
 }  // namespace
@@ -79,33 +143,28 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   std::ios::sync_with_stdio(false);
-  std::string library_path;
-  std::vector<std::string> words;
-  for (int k = 1; k < argc; ++k) {
-    const std::string word = argv[k];
-    if (word == "--library") {
-      if (k + 1 == argc) {
-        return Usage("--library needs a path");
-      }
-      library_path = argv[++k];
-    } else if (word == "--help" || word == "-h") {
-      std::cout << kUsage;
-      return kExitSuccess;
-    } else if (word == "--version") {
-      std::cout << "vesk " << VESK_VERSION << "\n";
-      return kExitSuccess;
-    } else {
-      words.push_back(word);
-    }
+  CommandLine line;
+  std::string problem;
+  if (!Parse(argc, argv, &line, &problem)) {
+    return Usage(problem);
   }
-  if (words.empty()) {
+  if (line.help) {
+    PrintUsage(std::cout);
+    return kExitSuccess;
+  }
+  if (line.version) {
+    std::cout << "vesk " << VESK_VERSION << "\n";
+    return kExitSuccess;
+  }
+  if (line.words.empty()) {
     return Usage("no command");
   }
   VeskApi api = {};
   std::string error;
-  if (!LoadVeskApi(library_path, argc > 0 ? argv[0] : nullptr, &api, &error)) {
-    std::cerr << "vesk: " << error << "\n";
+  if (!LoadVeskApi(line.library_path, argc > 0 ? argv[0] : nullptr, &api, &error)) {
+    std::cerr << "vesk: " << error
+              << "\n(put the library next to vesk, or name it with --library PATH)\n";
     return kExitNoLibrary;
   }
-  return Dispatch(api, words);
+  return Dispatch(api, line);
 }
