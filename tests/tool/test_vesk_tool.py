@@ -112,7 +112,7 @@ class VeskToolTest(unittest.TestCase):
                                 (("frobnicate",), EXIT_USAGE)):
             result = run(*arguments)
             self.assertEqual(result.returncode, code, result.stderr)
-            self.assertRegex(result.stderr.decode(), r"\n\(.+\)\n$", arguments)
+            self.assertRegex(result.stderr.decode(), r"\r?\n\(.+\)\r?\n$", arguments)
 
     def test_progress_shows_on_a_terminal_only(self):
         if ARGS.runner:
