@@ -41,6 +41,8 @@ vesk_require_packages() {
 
 VESK_LINUX_PACKAGES="cmake make g++ pkg-config python3 googletest libgtest-dev libgmock-dev
   clang-14 clang libclang-rt-14-dev clang-format valgrind"
+# Making and checking the release packages.
+VESK_PACKAGING_PACKAGES="dpkg-dev file lintian unzip"
 VESK_WINDOWS_PACKAGES="gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   llvm-14 wine wine32:i386 wine64"

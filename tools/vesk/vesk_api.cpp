@@ -42,7 +42,10 @@ bool LoadVeskApi(const std::string& explicit_path, const char* program_path, Ves
   } else {
     const std::string here = ProgramDirectory(program_path);
     candidates.push_back(here + LibraryFileName());
-    candidates.push_back(here + "../lib/" + LibraryFileName());
+    candidates.push_back(here + VESK_INSTALLED_LIBRARY_DIR + LibraryFileName());
+    if (std::string(VESK_INSTALLED_LIBRARY_DIR) != "../lib/") {
+      candidates.push_back(here + "../lib/" + LibraryFileName());
+    }
     candidates.push_back(LibraryFileName());
   }
   std::string reasons;
