@@ -94,6 +94,8 @@ decimal digits.")
 # files (scripts/package makes it from a clean clone).
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME vesk-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build/" "/__pycache__/" "\\\\.pyc$")
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" vesk_source_pattern "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${vesk_source_pattern}/\\\\.git(/|$)" "^${vesk_source_pattern}/build/"
+  "/__pycache__/" "\\\\.pyc$")
 
 include(CPack)
