@@ -1,0 +1,13 @@
+# Runs a Windows program of a build under the Wine its build found, in the
+# prefix its build made (see cmake/VeskWine.cmake); the preset's name is
+# Wine's WINEARCH.
+#
+# Usage: vesk_run_windows PRESET PROGRAM [ARGUMENT...]
+vesk_run_windows() {
+  preset=$1
+  shift
+  loader=$(sed -n 's/^VESK_WINE:FILEPATH=//p' "$VESK_ROOT/build/$preset/CMakeCache.txt")
+  env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$VESK_ROOT/build/$preset/wineprefix" \
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH="$preset" VESK_WINE="$loader" \
+    "$VESK_ROOT/cmake/run-under-wine" "$@"
+}
