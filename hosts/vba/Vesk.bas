@@ -1,9 +1,13 @@
 Attribute VB_Name = "Vesk"
 ' Vesk for VBA (32-bit and 64-bit Office) and VB6: the twelve exports and a
 ' few helpers. Import this module as it is (File > Import File in the VBA
-' editor) and put Vesk.dll (32-bit Office, VB6) or Vesk64.dll (64-bit
-' Office) next to the workbook's folder on the PATH, or give Lib a full
-' path. Handles, offsets, counts and results are Long in both bitnesses;
+' editor). Windows looks for the DLL that Lib names in Office's own
+' folder, the system folders, the current folder and the folders on PATH:
+' put Vesk.dll (32-bit Office, VB6) and Vesk64.dll (64-bit Office) into the
+' workbook's folder and make it the current one before the first call
+' (ChDrive ThisWorkbook.Path: ChDir ThisWorkbook.Path), or put them into a
+' folder on PATH, or give Lib a full path. The DLL stays loaded once a call
+' found it. Handles, offsets, counts and results are Long in both bitnesses;
 ' addresses are LongPtr (Long before VBA 7). Sizes and positions travel as
 ' decimal text in the number buffer below.
 Option Explicit

@@ -11,6 +11,7 @@ VESK_ROOT=$PWD
 . scripts/lib/wine.sh
 
 version=$(sed -n 's/^#define VESK_VERSION "\(.*\)"$/\1/p' include/vesk.h)
+library_package=libvesk${version%%.*}
 packages=$PWD/build/packages
 work=$PWD/build/package-checks
 host_source=$PWD/build/linux/examples/typical_road_linked.c
@@ -64,7 +65,7 @@ for build in win32:x86:i686 win64:x64:x86_64; do
 done
 
 echo "== the Debian packages"
-for package in libvesk2 libvesk-dev vesk-tools; do
+for package in $library_package libvesk-dev vesk-tools; do
   deb=$packages/${package}_${version}_amd64.deb
   [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "$deb is no package $package"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$package has another version"
@@ -72,21 +73,21 @@ for package in libvesk2 libvesk-dev vesk-tools; do
   dpkg-deb -c "$deb" | grep -q "usr/share/doc/$package/copyright$" || fail "$package: no copyright"
 done
 contents() { dpkg-deb -c "$packages/${1}_${version}_amd64.deb"; }
-contents libvesk2 | grep -q "usr/lib/x86_64-linux-gnu/libvesk.so.2 -> libvesk.so.$version" ||
-  fail "libvesk2 lacks the SONAME link"
+contents $library_package | grep -q "usr/lib/x86_64-linux-gnu/libvesk.so.${version%%.*} -> libvesk.so.$version" ||
+  fail "$library_package lacks the SONAME link"
 for file in usr/include/vesk.h usr/lib/x86_64-linux-gnu/pkgconfig/vesk.pc \
     usr/lib/x86_64-linux-gnu/cmake/Vesk/VeskConfig.cmake "usr/lib/x86_64-linux-gnu/libvesk.so ->"; do
   contents libvesk-dev | grep -q "$file" || fail "libvesk-dev lacks $file"
 done
 contents vesk-tools | grep -q "usr/bin/vesk$" || fail "vesk-tools lacks usr/bin/vesk"
-dpkg-deb -I "$packages/libvesk2_${version}_amd64.deb" shlibs | grep -q "^libvesk 2 libvesk2" ||
-  fail "libvesk2 has no shlibs file"
-dpkg-deb -I "$packages/libvesk2_${version}_amd64.deb" symbols | grep -q " VeskRead@Base" ||
-  fail "libvesk2 has no symbols file"
-dpkg-deb -f "$packages/libvesk-dev_${version}_amd64.deb" Depends | grep -q "libvesk2 (= $version)" ||
-  fail "libvesk-dev does not depend on libvesk2"
-dpkg-deb -f "$packages/vesk-tools_${version}_amd64.deb" Depends | grep -q "libvesk2 (= $version)" ||
-  fail "vesk-tools does not depend on libvesk2"
+dpkg-deb -I "$packages/${library_package}_${version}_amd64.deb" shlibs |
+  grep -q "^libvesk ${version%%.*} $library_package" || fail "$library_package has no shlibs file"
+dpkg-deb -I "$packages/${library_package}_${version}_amd64.deb" symbols | grep -q " VeskRead@Base" ||
+  fail "$library_package has no symbols file"
+dpkg-deb -f "$packages/libvesk-dev_${version}_amd64.deb" Depends | grep -q "$library_package (= $version)" ||
+  fail "libvesk-dev does not depend on $library_package"
+dpkg-deb -f "$packages/vesk-tools_${version}_amd64.deb" Depends | grep -q "$library_package (= $version)" ||
+  fail "vesk-tools does not depend on $library_package"
 lintian --fail-on error --suppress-tags no-manual-page "$packages"/*.deb ||
   fail "lintian reports errors"
 
