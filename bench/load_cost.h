@@ -1,7 +1,7 @@
 // The cost of loading the DLL into a console host (Windows only): the time
 // of LoadLibraryA and FreeLibrary and the working set the load adds, each
-// measured in a fresh process, Vesk's DLL and a DLL that imports
-// KERNEL32.dll alone taking turns.
+// measured in a fresh process of vesk_load_probe, Vesk's DLL and a DLL that
+// imports KERNEL32.dll alone taking turns.
 #ifndef VESK_BENCH_LOAD_COST_H
 #define VESK_BENCH_LOAD_COST_H
 
@@ -12,11 +12,8 @@
 
 namespace vesk_bench {
 
-// In a child: loads the DLL, prints "nanoseconds bytes" and returns 0.
-int MeasureOneLoad(const std::string& dll);
-
 // The paired load figures: the time, and the working set as a second case.
-std::vector<PairedResult> MeasureLoadCost(const std::string& program, const std::string& dll,
+std::vector<PairedResult> MeasureLoadCost(const std::string& probe, const std::string& dll,
                                           const std::string& reference_dll, int rounds);
 
 }  // namespace vesk_bench

@@ -1,10 +1,8 @@
 #include <windows.h>
-// psapi.h needs windows.h before it.
-#include <psapi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "load_cost.h"
@@ -14,20 +12,13 @@ namespace vesk_bench {
 
 namespace {
 
-std::size_t WorkingSet() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.WorkingSetSize;
-}
-
 struct OneLoad {
   double nanoseconds;
   double bytes;
 };
 
-// Runs "program --load dll" and reads its one line of figures.
-OneLoad LoadInAFreshProcess(const std::string& program, const std::string& dll) {
+// Runs "probe dll" and reads its one line of figures.
+OneLoad LoadInAFreshProcess(const std::string& probe, const std::string& dll) {
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   HANDLE reading = nullptr;
   HANDLE writing = nullptr;
@@ -41,7 +32,7 @@ OneLoad LoadInAFreshProcess(const std::string& program, const std::string& dll) 
   startup.hStdOutput = writing;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  std::string command = "\"" + program + "\" --load \"" + dll + "\"";
+  std::string command = "\"" + probe + "\" \"" + dll + "\"";
   PROCESS_INFORMATION process = {};
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process)) {
@@ -77,23 +68,7 @@ double Quartile(std::vector<double> values, std::size_t quarter) {
 
 }  // namespace
 
-int MeasureOneLoad(const std::string& dll) {
-  const std::size_t before = WorkingSet();
-  const auto start = std::chrono::steady_clock::now();
-  HMODULE module = LoadLibraryA(dll.c_str());
-  const std::size_t loaded = WorkingSet();
-  if (module == nullptr) {
-    std::fprintf(stderr, "cannot load %s\n", dll.c_str());
-    return 1;
-  }
-  FreeLibrary(module);
-  const double nanoseconds =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%.0f %.0f\n", nanoseconds, static_cast<double>(loaded - before));
-  return 0;
-}
-
-std::vector<PairedResult> MeasureLoadCost(const std::string& program, const std::string& dll,
+std::vector<PairedResult> MeasureLoadCost(const std::string& probe, const std::string& dll,
                                           const std::string& reference_dll, int rounds) {
   std::vector<double> time_ratios;
   std::vector<double> memory_ratios;
@@ -103,8 +78,8 @@ std::vector<PairedResult> MeasureLoadCost(const std::string& program, const std:
   std::vector<double> reference_memory;
   for (int round = 0; round < rounds; ++round) {
     const bool vesk_first = round % 2 == 0;
-    const OneLoad first = LoadInAFreshProcess(program, vesk_first ? dll : reference_dll);
-    const OneLoad second = LoadInAFreshProcess(program, vesk_first ? reference_dll : dll);
+    const OneLoad first = LoadInAFreshProcess(probe, vesk_first ? dll : reference_dll);
+    const OneLoad second = LoadInAFreshProcess(probe, vesk_first ? reference_dll : dll);
     const OneLoad& vesk = vesk_first ? first : second;
     const OneLoad& reference = vesk_first ? second : first;
     times.push_back(vesk.nanoseconds);
@@ -114,11 +89,13 @@ std::vector<PairedResult> MeasureLoadCost(const std::string& program, const std:
     time_ratios.push_back(vesk.nanoseconds / std::max(reference.nanoseconds, 1.0));
     memory_ratios.push_back(vesk.bytes / std::max(reference.bytes, 4096.0));
   }
+  const std::string name = std::filesystem::path(dll).filename().string();
+  const std::string reference_name = std::filesystem::path(reference_dll).filename().string();
   return {
-      PairedResult{"load", "LoadLibraryA + FreeLibrary, time", dll, reference_dll, Median(times),
+      PairedResult{"load", "LoadLibraryA + FreeLibrary, time", name, reference_name, Median(times),
                    Median(reference_times), Median(time_ratios), Quartile(time_ratios, 1),
                    Quartile(time_ratios, 3), rounds, 1.5, "within 1.5 of a KERNEL32-only DLL", 0},
-      PairedResult{"load", "LoadLibraryA, working set added (bytes)", dll, reference_dll,
+      PairedResult{"load", "LoadLibraryA, working set added (bytes)", name, reference_name,
                    Median(memory), Median(reference_memory), Median(memory_ratios),
                    Quartile(memory_ratios, 1), Quartile(memory_ratios, 3), rounds, 1.5,
                    "within 1.5 of a KERNEL32-only DLL", 0},

@@ -51,10 +51,6 @@ int Run(int argc, char** argv) {
       settings.rounds = std::atoi(argv[++k]);
     } else if (word == "--scratch" && k + 1 < argc) {
       scratch_parent = argv[++k];
-#if defined(_WIN32)
-    } else if (word == "--load" && k + 1 < argc) {
-      return MeasureOneLoad(argv[++k]);
-#endif
     } else if (word == "--out" && k + 1 < argc) {
       out = argv[++k];
     } else {
@@ -83,8 +79,9 @@ int Run(int argc, char** argv) {
   char program[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, program, MAX_PATH);
   const std::string directory = std::filesystem::path(program).parent_path().string() + "\\";
-  for (PairedResult& load : MeasureLoadCost(program, directory + kLibrary,
-                                            directory + "vesk_reference.dll", quick ? 1 : 15)) {
+  const std::string stripped = directory + "load\\";
+  for (PairedResult& load : MeasureLoadCost(directory + "vesk_load_probe.exe", stripped + kLibrary,
+                                            stripped + "vesk_reference.dll", quick ? 1 : 61)) {
     results.push_back(load);
   }
 #endif

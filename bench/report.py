@@ -2,8 +2,9 @@
 
 Every run file is JSON from vesk_bench: for each case the median time of one
 operation on each side, and the median and interquartile band of the
-per-round time ratios (Vesk / the other side). Two runs a system: the report
-shows both and how far their headline ratios lie apart.
+per-round time ratios (Vesk / the other side). Two runs a system, each of
+several processes whose figures are merged by their median: the report shows
+both runs and how far their headline figures lie apart.
 """
 import json
 import platform
@@ -29,9 +30,19 @@ EXPLANATIONS = {
     "position held as an integer": (
         "Both sides make the same two system calls (seek and read). The difference is the "
         "work that only Vesk's interface asks for: the host renders the integer as text "
-        "(std::to_chars), the library reads the text (ParseDecimal) and renders the echo "
-        "(FormatDecimal): see the number cases, together about 40 ns on Linux; the rest is "
-        "the table lookup and the platform layer's handle lookup on each call."),
+        "(std::to_chars), the library reads the text and renders the echo (see the number "
+        "cases). callgrind counts about 160 instructions in VeskSeek besides the system call "
+        "on the Linux build: reading and packing the text about 80, the slot and the platform "
+        "layer's handle lookup about 35, the echo and the tracked position the rest; with "
+        "VeskRead's 90 (see read 512 B) that is 70 to 120 ns on a seek and read of 1.3 to 1.8 "
+        "µs here."),
+    "read 512 B": (
+        "VeskRead makes the one system call the bare read makes. Around it, callgrind counts "
+        "about 90 instructions a call on the Linux build: the slot lookup (18), the platform "
+        "layer's handle lookup (18), the read's own checks and the NUL after the bytes "
+        "(about 30), and the tracked position: 15 to 40 ns, which is 2 to 4 % of a 512-byte "
+        "read of 0.8 to 1.1 µs on this machine. It is the same in every size, so its share "
+        "shrinks as the reads grow (4096 and 65536 B)."),
     "VeskGetPos": (
         "VeskGetPos is the slot lookup and one rendering of the position; under Wine the "
         "rendering of the 32-bit build works in 32-bit halves."),
@@ -40,13 +51,30 @@ EXPLANATIONS = {
 }
 
 
+def merged(parts):
+    """One run from its processes: the median of each figure over them."""
+    def median(values):
+        values = sorted(values)
+        return values[len(values) // 2]
+    run = dict(parts[0])
+    run["cases"] = []
+    for index, case in enumerate(parts[0]["cases"]):
+        same = [part["cases"][index] for part in parts]
+        combined = dict(case)
+        for key in ("vesk_ns", "other_ns", "ratio", "ratio_low", "ratio_high"):
+            combined[key] = median([one[key] for one in same])
+        run["cases"].append(combined)
+    return run
+
+
 def load(directory):
     runs = {}
     for system, _ in SYSTEMS:
         for run in (1, 2):
-            path = Path(directory) / f"{system}-{run}.json"
-            if path.exists():
-                runs.setdefault(system, []).append(json.loads(path.read_text(encoding="utf-8")))
+            parts = [json.loads(path.read_text(encoding="utf-8"))
+                     for path in sorted(Path(directory).glob(f"{system}-{run}-*.json"))]
+            if parts:
+                runs.setdefault(system, []).append(merged(parts))
     return runs
 
 
@@ -122,7 +150,7 @@ def system_section(name, title, runs, lines, summary):
             difference = abs(a - b) / max(min(a, b), 1e-9)
             apart = f"{100 * difference:.1f} %"
             if headline(case):
-                summary.append((name, case["name"], difference))
+                summary.append((name, case["name"], difference, case["target_ns"] > 0))
         verdict = ""
         if headline(case):
             met = meets(case, case["ratio"], case["vesk_ns"])
@@ -156,21 +184,30 @@ def main():
              "file, each side going first every other round, so that every drift of the machine "
              "meets both alike. A ratio is the median of the per-round ratios of Vesk's time to "
              "the other side's, with its interquartile band; below 1 Vesk is faster. The times "
-             "are medians of one operation. Every system ran twice in a row.", "",
+             "are medians of one operation. Every system ran twice in a row; each run is three "
+             "processes, pinned to one CPU with the same address layout, and each figure the "
+             "median of the three.", "",
              "## Machine", "", *machine(), ""]
     summary = []
     for name, title in SYSTEMS:
         if name in runs:
             system_section(name, title, runs[name], lines, summary)
-    if summary:
-        worst = max(summary, key=lambda item: item[2])
-        agreed = all(difference <= AGREEMENT for _, _, difference in summary)
-        lines += ["## The two runs", "",
-                  (f"Every headline figure of the two runs agrees within "
-                   f"{100 * AGREEMENT:.0f} %" if agreed else
-                   f"Not every headline figure of the two runs agrees within "
-                   f"{100 * AGREEMENT:.0f} %") +
-                  f"; the farthest apart is {worst[1]} ({worst[0]}), {100 * worst[2]:.1f} %.", ""]
+    ratios = [item for item in summary if not item[3]]
+    times = [item for item in summary if item[3]]
+    if ratios:
+        worst = max(ratios, key=lambda item: item[2])
+        agreed = all(difference <= AGREEMENT for _, _, difference, _ in ratios)
+        text = (f"Every headline ratio of the two runs agrees within {100 * AGREEMENT:.0f} %"
+                if agreed else
+                f"Not every headline ratio of the two runs agrees within "
+                f"{100 * AGREEMENT:.0f} %")
+        text += f"; the farthest apart is {worst[1]} ({worst[0]}), {100 * worst[2]:.1f} %."
+        if times:
+            slowest = max(times, key=lambda item: item[2])
+            text += (" A target in nanoseconds is a time, not a pair, and moves with the "
+                     "machine's speed between runs: the farthest apart is "
+                     f"{slowest[1]} ({slowest[0]}), {100 * slowest[2]:.1f} %.")
+        lines += ["## The two runs", "", text, ""]
     Path(output).write_text("\n".join(lines), encoding="utf-8")
     return 0
 
