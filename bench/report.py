@@ -44,8 +44,11 @@ EXPLANATIONS = {
         "read of 0.8 to 1.1 µs on this machine. It is the same in every size, so its share "
         "shrinks as the reads grow (4096 and 65536 B)."),
     "VeskGetPos": (
-        "VeskGetPos is the slot lookup and one rendering of the position; under Wine the "
-        "rendering of the 32-bit build works in 32-bit halves."),
+        "VeskGetPos is the slot lookup and one rendering of the position (see the number "
+        "cases). i386 has no 64-bit division: the rendering splits the value into two "
+        "nine-digit halves with one 32-bit divl and makes their digits in 32-bit lanes, "
+        "which took it from about 43 ns to what it is now; the divl and the 64-bit compare "
+        "of the digit count are what the 64-bit builds do not pay."),
     "LoadLibraryA + FreeLibrary, time": (
         "The DLL imports KERNEL32.dll alone; USER32.dll is loaded only when a box is shown."),
 }

@@ -58,17 +58,56 @@ char* RenderAboveForm(std::int64_t value, char* cursor) {
   return cursor;
 }
 
+#if defined(__i386__)
+// Four digits of a value below 10^4 as four characters, most significant
+// first in memory, by arithmetic on the lanes of one 32-bit word: two lanes
+// of two digits, then four of one. The multiplication stands for a division
+// by 10, exact below 100.
+std::uint32_t FourDigitCharacters(std::uint32_t value) {
+  std::uint32_t lanes = (value / 100) | ((value % 100) << 16);
+  const std::uint32_t tens = ((lanes * 103) >> 10) & 0x000F000Fu;
+  lanes = tens | ((lanes - tens * 10) << 8);
+  return lanes + 0x30303030u;
+}
+#endif
+
 // Eight digits of a value below 10^8 as eight characters, most significant
-// first in memory, by arithmetic on the lanes of one word: two lanes of four
-// digits, then four of two, then eight of one. The multiplications stand
-// for divisions by 100 and by 10, exact below 10^4 and 100.
+// first in memory, by arithmetic on the lanes of one word. On i386 two
+// 32-bit words of four, each operation one instruction where a 64-bit lane
+// takes three; elsewhere one 64-bit word: two lanes of four digits, then
+// four of two, then eight of one. The multiplications stand for divisions by
+// 100 and by 10, exact below 10^4 and 100.
 std::uint64_t EightDigitCharacters(std::uint32_t value) {
+#if defined(__i386__)
+  return FourDigitCharacters(value / 10000) |
+         (std::uint64_t{FourDigitCharacters(value % 10000)} << 32);
+#else
   std::uint64_t lanes = (value / 10000) | (std::uint64_t{value % 10000} << 32);
   const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Full;
   lanes = hundreds | ((lanes - hundreds * 100) << 16);
   const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
   lanes = tens | ((lanes - tens * 10) << 8);
   return lanes + 0x3030303030303030ull;
+#endif
+}
+
+// The quotient and the remainder of a division by 10^9 of a value below
+// 10^18; both fit 32 bits. On i386, whose 64-bit division is a helper as
+// costly as the rest of a rendering, it is one divl: the high word is below
+// 2^28, under the divisor, so the quotient cannot overflow.
+std::uint32_t DivideByTenToTheNine(std::uint64_t value, std::uint32_t* quotient) {
+  constexpr std::uint32_t kTenToTheNine = 1000000000;
+#if defined(__i386__)
+  std::uint32_t remainder = 0;
+  asm("divl %[divisor]"
+      : "=a"(*quotient), "=d"(remainder)
+      : "a"(static_cast<std::uint32_t>(value)),
+        "d"(static_cast<std::uint32_t>(value >> 32)), [divisor] "rm"(kTenToTheNine));
+  return remainder;
+#else
+  *quotient = static_cast<std::uint32_t>(value / kTenToTheNine);
+  return static_cast<std::uint32_t>(value % kTenToTheNine);
+#endif
 }
 
 void StoreWord(char* destination, std::uint64_t word) {
@@ -76,6 +115,13 @@ void StoreWord(char* destination, std::uint64_t word) {
   word = __builtin_bswap64(word);
 #endif
   __builtin_memcpy(destination, &word, sizeof word);
+}
+
+// Nine digits of a value below 10^9 as nine characters.
+void StoreNineDigits(char* destination, std::uint32_t value) {
+  constexpr std::uint32_t kTenToTheEight = 100000000;
+  destination[0] = static_cast<char>('0' + value / kTenToTheEight);
+  StoreWord(destination + 1, EightDigitCharacters(value % kTenToTheEight));
 }
 
 // How many decimal digits a value from 1 to 10^18 - 1 has.
@@ -108,15 +154,11 @@ int DigitCount(std::uint64_t value) {
 // that a long value costs what a short one does, and the text starts at the
 // first pair of them that is not "00" (an odd count keeps one leading "0").
 char* RenderInForm(std::uint64_t value, char* destination) {
-  std::uint64_t above_low = 0;
-  const std::uint32_t low = DivideByTenToTheEight(value, &above_low);
-  std::uint64_t top = 0;
-  const std::uint32_t middle = DivideByTenToTheEight(above_low, &top);
-  char digits[2 + 8 + 8];
-  digits[0] = static_cast<char>('0' + top / 10);
-  digits[1] = static_cast<char>('0' + top % 10);
-  StoreWord(digits + 2, EightDigitCharacters(middle));
-  StoreWord(digits + 10, EightDigitCharacters(low));
+  std::uint32_t high = 0;
+  const std::uint32_t low = DivideByTenToTheNine(value, &high);
+  char digits[9 + 9];
+  StoreNineDigits(digits, high);
+  StoreNineDigits(digits + 9, low);
   int count = (DigitCount(value) + 1) & ~1;
   const char* from = digits + sizeof digits - count;
   char* to = destination;
