@@ -18,9 +18,15 @@ SYSTEMS = (("linux", "Linux, libvesk.so.2"),
 AGREEMENT = 0.02
 
 # Where the time goes when a target is missed, measured on this machine
-# (see the text below each table).
+# (see the text below each table): by case, or by case and family of
+# systems where the reason differs.
 EXPLANATIONS = {
-    "write 4096 B": (
+    ("write 4096 B", "windows"): (
+        "VeskWrite makes the one WriteFile the bare write makes; around it is the same work "
+        "as around a read (see read 512 B), 15 to 40 ns, 2 to 3 % of a 4-KiB write under "
+        "Wine. The Windows builds ask for no size limit: Windows has no RLIMIT_FSIZE, and a "
+        "write it cannot make is refused, never answered with a signal."),
+    ("write 4096 B", "linux"): (
         "Every write on Linux costs one more system call than the bare write: the POSIX layer "
         "asks for the file-size limit (getrlimit) before it writes, because a write at or past "
         "RLIMIT_FSIZE would end the host with SIGXFSZ, and the host may change the limit "
@@ -173,7 +179,8 @@ def system_section(name, title, runs, lines, summary):
                 by = f"{case['vesk_ns']:.1f} ns against {case['target_ns']:.0f} ns"
             else:
                 by = f"{case['ratio']:.3f} against {case['target']:.3f}"
-            reason = EXPLANATIONS.get(case["name"], "")
+            family = "linux" if name == "linux" else "windows"
+            reason = EXPLANATIONS.get((case["name"], family), EXPLANATIONS.get(case["name"], ""))
             lines.append(f"- {case['name']}: {by}. {reason}")
         lines.append("")
 
