@@ -5,6 +5,7 @@
 
 #include "interface/work_state.h"
 #include "number/packed_decimal.h"
+#include "number/wide_division.h"
 
 namespace vesk {
 
@@ -92,22 +93,13 @@ std::uint64_t EightDigitCharacters(std::uint32_t value) {
 }
 
 // The quotient and the remainder of a division by 10^9 of a value below
-// 10^18; both fit 32 bits. On i386, whose 64-bit division is a helper as
-// costly as the rest of a rendering, it is one divl: the high word is below
-// 2^28, under the divisor, so the quotient cannot overflow.
+// 10^18; both fit 32 bits, and the high word, below 2^28, is under the
+// divisor: one double-word division.
 std::uint32_t DivideByTenToTheNine(std::uint64_t value, std::uint32_t* quotient) {
-  constexpr std::uint32_t kTenToTheNine = 1000000000;
-#if defined(__i386__)
   std::uint32_t remainder = 0;
-  asm("divl %[divisor]"
-      : "=a"(*quotient), "=d"(remainder)
-      : "a"(static_cast<std::uint32_t>(value)),
-        "d"(static_cast<std::uint32_t>(value >> 32)), [divisor] "rm"(kTenToTheNine));
+  *quotient = DivideDoubleWord(static_cast<std::uint32_t>(value >> 32),
+                               static_cast<std::uint32_t>(value), 1000000000, &remainder);
   return remainder;
-#else
-  *quotient = static_cast<std::uint32_t>(value / kTenToTheNine);
-  return static_cast<std::uint32_t>(value % kTenToTheNine);
-#endif
 }
 
 void StoreWord(char* destination, std::uint64_t word) {

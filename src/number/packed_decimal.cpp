@@ -1,6 +1,8 @@
 // Conversions between 64-bit integers and the ten-byte packed decimal form.
 #include "number/packed_decimal.h"
 
+#include "number/wide_division.h"
+
 namespace vesk {
 
 namespace {
@@ -27,29 +29,19 @@ constexpr PairTables MakePairTables() {
 
 constexpr PairTables kPairTables = MakePairTables();
 
-}  // namespace
-
-// The quotient and the remainder of a division by 10^8. i386 has no 64-bit
-// division, and the compiler's helper for one costs as much as the rest of
-// a rendering: two 32-bit divisions give the same, the second one's
-// quotient fitting 32 bits because its high word is a remainder below 10^8.
+// The remainder of value / 10^8, and the quotient at *quotient: the high
+// word first, then its remainder with the low word, below 10^8 so that one
+// double-word division takes it.
 std::uint32_t DivideByTenToTheEight(std::uint64_t value, std::uint64_t* quotient) {
-#if defined(__i386__)
   const auto high = static_cast<std::uint32_t>(value >> 32);
-  const auto low = static_cast<std::uint32_t>(value);
-  const std::uint32_t quotient_high = high / kTenToTheEight;
-  std::uint32_t remainder = high % kTenToTheEight;
-  std::uint32_t quotient_low = 0;
-  asm("divl %[divisor]"
-      : "=a"(quotient_low), "=d"(remainder)
-      : "a"(low), "d"(remainder), [divisor] "rm"(kTenToTheEight));
-  *quotient = (std::uint64_t{quotient_high} << 32) | quotient_low;
+  std::uint32_t remainder = 0;
+  const std::uint32_t quotient_low = DivideDoubleWord(
+      high % kTenToTheEight, static_cast<std::uint32_t>(value), kTenToTheEight, &remainder);
+  *quotient = (std::uint64_t{high / kTenToTheEight} << 32) | quotient_low;
   return remainder;
-#else
-  *quotient = value / kTenToTheEight;
-  return static_cast<std::uint32_t>(value % kTenToTheEight);
-#endif
 }
+
+}  // namespace
 
 int PackDigits(std::uint64_t magnitude, PackedDecimal* packed) {
   std::uint8_t* bytes = packed->bytes;

@@ -34,10 +34,6 @@ PackedDecimal PackDecimal(std::int64_t value);
 // magnitude runs out, so small values cost little.
 int PackDigits(std::uint64_t magnitude, PackedDecimal* packed);
 
-// The remainder of value / 10^8, and the quotient at *quotient, without the
-// compiler's 64-bit division helper on i386.
-std::uint32_t DivideByTenToTheEight(std::uint64_t value, std::uint64_t* quotient);
-
 // Every nibble must be a decimal digit; the caller makes sure of it.
 std::int64_t UnpackDecimal(const PackedDecimal& packed);
 
