@@ -56,49 +56,35 @@ OneLoad LoadInAFreshProcess(const std::string& probe, const std::string& dll) {
   return load;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double Quartile(std::vector<double> values, std::size_t quarter) {
-  std::sort(values.begin(), values.end());
-  return values[(values.size() - 1) * quarter / 4];
-}
-
 }  // namespace
 
 std::vector<PairedResult> MeasureLoadCost(const std::string& probe, const std::string& dll,
                                           const std::string& reference_dll, int rounds) {
-  std::vector<double> time_ratios;
-  std::vector<double> memory_ratios;
-  std::vector<double> times;
-  std::vector<double> reference_times;
-  std::vector<double> memory;
-  std::vector<double> reference_memory;
+  PairedSamples time;
+  PairedSamples memory;
   for (int round = 0; round < rounds; ++round) {
     const bool vesk_first = round % 2 == 0;
     const OneLoad first = LoadInAFreshProcess(probe, vesk_first ? dll : reference_dll);
     const OneLoad second = LoadInAFreshProcess(probe, vesk_first ? reference_dll : dll);
     const OneLoad& vesk = vesk_first ? first : second;
     const OneLoad& reference = vesk_first ? second : first;
-    times.push_back(vesk.nanoseconds);
-    reference_times.push_back(reference.nanoseconds);
-    memory.push_back(vesk.bytes);
-    reference_memory.push_back(reference.bytes);
-    time_ratios.push_back(vesk.nanoseconds / std::max(reference.nanoseconds, 1.0));
-    memory_ratios.push_back(vesk.bytes / std::max(reference.bytes, 4096.0));
+    time.vesk.push_back(vesk.nanoseconds);
+    time.other.push_back(reference.nanoseconds);
+    time.ratios.push_back(vesk.nanoseconds / std::max(reference.nanoseconds, 1.0));
+    memory.vesk.push_back(vesk.bytes);
+    memory.other.push_back(reference.bytes);
+    memory.ratios.push_back(vesk.bytes / std::max(reference.bytes, 4096.0));
   }
-  const std::string name = std::filesystem::path(dll).filename().string();
-  const std::string reference_name = std::filesystem::path(reference_dll).filename().string();
+  const Side vesk_side = {std::filesystem::path(dll).filename().string(), {}};
+  const Side reference_side = {std::filesystem::path(reference_dll).filename().string(), {}};
+  const std::string target = "within 1.5 of a KERNEL32-only DLL";
   return {
-      PairedResult{"load", "LoadLibraryA + FreeLibrary, time", name, reference_name, Median(times),
-                   Median(reference_times), Median(time_ratios), Quartile(time_ratios, 1),
-                   Quartile(time_ratios, 3), rounds, 1.5, "within 1.5 of a KERNEL32-only DLL", 0},
-      PairedResult{"load", "LoadLibraryA, working set added (bytes)", name, reference_name,
-                   Median(memory), Median(reference_memory), Median(memory_ratios),
-                   Quartile(memory_ratios, 1), Quartile(memory_ratios, 3), rounds, 1.5,
-                   "within 1.5 of a KERNEL32-only DLL", 0},
+      Summarize(PairedCase{"load", "LoadLibraryA + FreeLibrary, time", vesk_side, reference_side,
+                           1.5, target},
+                time, 1),
+      Summarize(PairedCase{"load", "LoadLibraryA, working set added (bytes)", vesk_side,
+                           reference_side, 1.5, target},
+                memory, 1),
   };
 }
 

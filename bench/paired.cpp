@@ -56,9 +56,7 @@ std::string Escaped(const std::string& text) {
 
 PairedResult RunPaired(const PairedCase& paired, const RunSettings& settings) {
   const std::uint64_t count = OperationsPerRound(paired, settings.round_seconds);
-  std::vector<double> ratios;
-  std::vector<double> vesk_times;
-  std::vector<double> other_times;
+  PairedSamples samples;
   constexpr int kWarmUpRounds = 3;
   for (int round = 0; round < settings.rounds + kWarmUpRounds; ++round) {
     // Each side goes first every other round.
@@ -74,21 +72,24 @@ PairedResult RunPaired(const PairedCase& paired, const RunSettings& settings) {
     if (round < kWarmUpRounds || other <= 0) {
       continue;
     }
-    ratios.push_back(vesk / other);
-    vesk_times.push_back(vesk);
-    other_times.push_back(other);
+    samples.ratios.push_back(vesk / other);
+    samples.vesk.push_back(vesk);
+    samples.other.push_back(other);
   }
-  const double per_operation = 1e9 / static_cast<double>(count);
+  return Summarize(paired, samples, 1e9 / static_cast<double>(count));
+}
+
+PairedResult Summarize(const PairedCase& paired, const PairedSamples& samples, double unit) {
   return PairedResult{paired.group,
                       paired.name,
                       paired.vesk.label,
                       paired.other.label,
-                      Quantile(vesk_times, 0.5) * per_operation,
-                      Quantile(other_times, 0.5) * per_operation,
-                      Quantile(ratios, 0.5),
-                      Quantile(ratios, 0.25),
-                      Quantile(ratios, 0.75),
-                      static_cast<int>(ratios.size()),
+                      Quantile(samples.vesk, 0.5) * unit,
+                      Quantile(samples.other, 0.5) * unit,
+                      Quantile(samples.ratios, 0.5),
+                      Quantile(samples.ratios, 0.25),
+                      Quantile(samples.ratios, 0.75),
+                      static_cast<int>(samples.ratios.size()),
                       paired.target,
                       paired.target_text,
                       paired.target_ns};

@@ -57,6 +57,18 @@ struct RunSettings {
 
 PairedResult RunPaired(const PairedCase& paired, const RunSettings& settings);
 
+// The rounds of one case: each side's sample and their ratio, round by round.
+struct PairedSamples {
+  std::vector<double> vesk;
+  std::vector<double> other;
+  std::vector<double> ratios;
+};
+
+// A case's figures from its rounds: each side's median times unit (what one
+// sample is in the figure's own measure), and the median and quartiles of
+// the ratios.
+PairedResult Summarize(const PairedCase& paired, const PairedSamples& samples, double unit);
+
 // Results as JSON, one object per case, for bench/report.py.
 std::string ResultsAsJson(const std::string& system, const std::string& library,
                           const std::vector<PairedResult>& results,
