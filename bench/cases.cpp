@@ -145,23 +145,19 @@ std::vector<PairedCase> MakeCases(const ScratchDirectory& scratch, bool quick) {
 
   constexpr double kTransferTarget = 1.0 / 0.98;
   std::vector<PairedCase> cases;
-  for (const std::uint32_t chunk : {512u, 4096u, 65536u}) {
-    const bool headline = chunk == 512;
-    cases.push_back({"sequential",
-                     "read " + std::to_string(chunk) + " B",
-                     {"VeskRead", VeskSequential(f, f.sequential, chunk, false)},
-                     {"the system's read", SystemSequential(f, f.sequential_system, chunk, false)},
-                     headline ? kTransferTarget : 0,
-                     headline ? "at least 0.98 of the system call's speed" : ""});
-  }
-  for (const std::uint32_t chunk : {512u, 4096u, 65536u}) {
-    const bool headline = chunk == 4096;
-    cases.push_back({"sequential",
-                     "write " + std::to_string(chunk) + " B",
-                     {"VeskWrite", VeskSequential(f, f.sequential, chunk, true)},
-                     {"the system's write", SystemSequential(f, f.sequential_system, chunk, true)},
-                     headline ? kTransferTarget : 0,
-                     headline ? "at least 0.98 of the system call's speed" : ""});
+  // The targets are on 512-byte reads and 4-KiB writes.
+  for (const bool writes : {false, true}) {
+    for (const std::uint32_t chunk : {512u, 4096u, 65536u}) {
+      const bool headline = chunk == (writes ? 4096u : 512u);
+      const std::string transfer = writes ? "write" : "read";
+      cases.push_back(
+          {"sequential",
+           transfer + " " + std::to_string(chunk) + " B",
+           {writes ? "VeskWrite" : "VeskRead", VeskSequential(f, f.sequential, chunk, writes)},
+           {"the system's " + transfer, SystemSequential(f, f.sequential_system, chunk, writes)},
+           headline ? kTransferTarget : 0,
+           headline ? "at least 0.98 of the system call's speed" : ""});
+    }
   }
 
   // Random 512-byte reads. A host holding the position as an integer must
