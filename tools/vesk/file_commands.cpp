@@ -36,12 +36,16 @@ bool FileExists(const std::string& file) {
 
 // A missing file is reported before anything is opened: VeskOpenRW would
 // create it, and a failed command must leave the file system as it was.
+int MissingFile(const std::string& command, const std::string& file, std::ostream& err) {
+  err << "vesk " << command << ": no such file: " << file
+      << "\n(check the name; vesk works on files that exist)\n";
+  return kExitMissingFile;
+}
+
 int Open(const std::string& command, const std::string& file, Access access, OpenFile* open,
          std::ostream& err) {
   if (!FileExists(file)) {
-    err << "vesk " << command << ": no such file: " << file
-        << "\n(check the name; vesk works on files that exist)\n";
-    return kExitMissingFile;
+    return MissingFile(command, file, err);
   }
   open->api.DllInit(open->number);
   open->handle = access == Access::kRead ? open->api.VeskOpenR(file.c_str())
@@ -54,9 +58,7 @@ int Open(const std::string& command, const std::string& file, Access access, Ope
   }
   if (open->handle == VESK_INVALID_HANDLE) {
     if (!FileExists(file)) {
-      err << "vesk " << command << ": no such file: " << file
-          << "\n(check the name; vesk works on files that exist)\n";
-      return kExitMissingFile;
+      return MissingFile(command, file, err);
     }
     err << "vesk " << command << ": the system refused to open " << file
         << " (no access, or another program holds it)\n(check its permissions, or close the "
@@ -94,21 +96,20 @@ std::optional<uint64_t> Argument(const std::string& command, const char* what,
   return value;
 }
 
-// Opens, learns the size and moves to position, refusing positions behind
-// the end of the file before anything is transferred.
+// Opens, learns the size (at *size) and moves to position, refusing
+// positions behind the end of the file before anything is transferred.
 int OpenAt(const std::string& command, const std::string& file, Access access, uint64_t position,
-           OpenFile* open, std::ostream& err) {
+           OpenFile* open, uint64_t* size, std::ostream& err) {
   if (const int code = Open(command, file, access, open, err); code != kExitSuccess) {
     return code;
   }
-  uint64_t size = 0;
-  if (!Size(*open, &size)) {
+  if (!Size(*open, size)) {
     err << "vesk " << command << ": the system cannot tell the size of " << file << "\n";
     return kExitTransferFailed;
   }
-  if (position > size) {
+  if (position > *size) {
     err << "vesk " << command << ": position " << position << " is past the end of " << file << " ("
-        << size << " bytes)\n(use a position from 0 to " << size << ")\n";
+        << *size << " bytes)\n(use a position from 0 to " << *size << ")\n";
     return kExitPastEnd;
   }
   if (!SeekTo(*open, position)) {
@@ -175,10 +176,9 @@ int RunRead(const VeskApi& api, const std::string& file, const std::string& posi
     }
   }
   OpenFile open{api, 0, {}};
-  int code = OpenAt("read", file, Access::kRead, *position, &open, err);
   uint64_t size = 0;
+  int code = OpenAt("read", file, Access::kRead, *position, &open, &size, err);
   if (code == kExitSuccess && !count) {
-    Size(open, &size);
     count = size - *position;
   }
   std::vector<unsigned char> buffer(kChunk + 1);
@@ -212,7 +212,8 @@ int RunWrite(const VeskApi& api, const std::string& file, const std::string& pos
     return kExitMalformedNumber;
   }
   OpenFile open{api, 0, {}};
-  int code = OpenAt("write", file, Access::kReadWrite, *position, &open, err);
+  uint64_t size = 0;
+  int code = OpenAt("write", file, Access::kReadWrite, *position, &open, &size, err);
   std::vector<char> buffer(kChunk);
   uint64_t written = 0;
   Progress progress(0);
