@@ -1,16 +1,16 @@
 # The Windows DLL: Vesk.dll (PE32 for i386, stdcall) or Vesk64.dll (PE32+
 # for x86-64, the Microsoft x64 convention), the twelve exports under their
-# plain names at ordinals 1 to 12, imports from KERNEL32.dll and USER32.dll
-# only. No C or C++ runtime is linked: the entry point is our own, and the
-# few routines the compiler may call on its own come from
-# compiler_support.cpp and static libgcc.
+# plain names at ordinals 1 to 12, imports from KERNEL32.dll only (USER32.dll
+# is loaded for the first message box). No C or C++ runtime is linked: the
+# entry point is our own, and the few routines the compiler may call on its
+# own come from compiler_support.cpp and static libgcc.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk64.def)
   set(VESK_DLLTOOL_MACHINE i386:x86-64)
   set(VESK_ENTRY_SYMBOL VeskDllEntryPoint)
   # x64 has one calling convention and no decorated names.
   set(VESK_DLLTOOL_KILL_AT)
-  set(VESK_ARCHITECTURE_LINK_OPTIONS)
+  set(VESK_ARCHITECTURE_LINK_OPTIONS -Wl,--high-entropy-va)
   set(VESK_SUPPORT_UNWIND_OPTION)
 else()
   set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk.def)
@@ -45,9 +45,6 @@ target_link_options(vesk PRIVATE
   -Wl,--dynamicbase
   -Wl,--nxcompat
   ${VESK_ARCHITECTURE_LINK_OPTIONS})
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  target_link_options(vesk PRIVATE -Wl,--high-entropy-va)
-endif()
 target_link_libraries(vesk PRIVATE kernel32 gcc)
 
 # The MinGW import library, from the same export table, in place of ld's.
