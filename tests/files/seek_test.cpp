@@ -30,6 +30,12 @@ class SeekTest : public LibraryTest {
     return byte[0];
   }
   static char ByteAt(int position) { return static_cast<char>('A' + position % 26); }
+  // The file opened past the library, so that no slot tracks the handle.
+  vesk::platform::Handle OpenWithoutSlot() {
+    return vesk::platform::OpenSystemFile(PathOf("f").c_str(), vesk::platform::kGenericRead,
+                                          vesk::platform::kShareRead | vesk::platform::kShareWrite,
+                                          vesk::platform::kOpenExisting);
+  }
 
   VeskHandle handle_ = 0;
 };
@@ -94,9 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SeekOutsideTheFormTest,
                                            "00000000000000000."));
 
 TEST_F(SeekTest, OutsideTheFormWithoutSlotEchoesWhereTheSystemPointerStands) {
-  const vesk::platform::Handle direct = vesk::platform::OpenSystemFile(
-      PathOf("f").c_str(), vesk::platform::kGenericRead,
-      vesk::platform::kShareRead | vesk::platform::kShareWrite, vesk::platform::kOpenExisting);
+  const vesk::platform::Handle direct = OpenWithoutSlot();
   char buffer[16];
   VeskRead(direct, buffer, 0, 12);
   SetText("-1");
@@ -109,9 +113,7 @@ TEST_F(SeekTest, OutsideTheFormWithoutSlotEchoesWhereTheSystemPointerStands) {
 }
 
 TEST_F(SeekTest, AHandleWithoutSlotIsMovedButNotTracked) {
-  const vesk::platform::Handle direct = vesk::platform::OpenSystemFile(
-      PathOf("f").c_str(), vesk::platform::kGenericRead,
-      vesk::platform::kShareRead | vesk::platform::kShareWrite, vesk::platform::kOpenExisting);
+  const vesk::platform::Handle direct = OpenWithoutSlot();
   SetText("26");
   EXPECT_EQ(VeskSeek(direct), direct);
   EXPECT_EQ(Text(), "26");
@@ -150,9 +152,7 @@ TEST_F(SeekTest, AMoveTheSystemRefusesLeavesThePositionAndEchoesTheOneInForce) {
   EXPECT_EQ(NextByte(), ByteAt(300));
 
   // Without a slot the echo is where the system's pointer stands.
-  const vesk::platform::Handle direct = vesk::platform::OpenSystemFile(
-      PathOf("f").c_str(), vesk::platform::kGenericRead,
-      vesk::platform::kShareRead | vesk::platform::kShareWrite, vesk::platform::kOpenExisting);
+  const vesk::platform::Handle direct = OpenWithoutSlot();
   char buffer[16];
   VeskRead(direct, buffer, 0, 12);
   SetText("999999999999999999");
