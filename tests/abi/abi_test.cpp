@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_directory.h"
+#include "loaded_library_test.h"
 #include "vesk_exports.h"
 
 #if defined(__i386__)
@@ -32,17 +32,8 @@ constexpr ExportCase kExports[] = {
 #undef VESK_EXPORT_CASE
 };
 
-class AbiTest : public ::testing::Test {
+class AbiTest : public LoadedLibraryTest {
  protected:
-  void SetUp() override {
-    library_ = LoadLibraryA(VESK_LIBRARY_FILE);
-    ASSERT_NE(library_, nullptr);
-  }
-
-  const void* ByName(const char* name) const {
-    return reinterpret_cast<const void*>(GetProcAddress(library_, name));
-  }
-
 #if defined(__i386__)
   // Calls the export and checks that it removed its own arguments.
   std::uint32_t Call(const char* name, std::vector<std::uint32_t> arguments) const {
@@ -58,9 +49,6 @@ class AbiTest : public ::testing::Test {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pointer));
   }
 #endif
-
-  HMODULE library_ = nullptr;
-  vesk_test::ScratchDirectory scratch_;
 };
 
 TEST_F(AbiTest, EveryExportIsTheSameByNameAndByOrdinal) {

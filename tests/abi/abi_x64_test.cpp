@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "loaded_library_test.h"
 #include "support/guarded_memory.h"
-#include "support/scratch_directory.h"
 #include "vesk.h"
 #include "vesk_exports.h"
 
@@ -20,16 +20,8 @@ extern "C" std::uint64_t CallCheckingRegisters(const void* function,
 
 namespace {
 
-class AbiX64Test : public ::testing::Test {
+class AbiX64Test : public LoadedLibraryTest {
  protected:
-  void SetUp() override {
-    library_ = LoadLibraryA(VESK_LIBRARY_FILE);
-    ASSERT_NE(library_, nullptr);
-  }
-
-  const void* ByName(const char* name) const {
-    return reinterpret_cast<const void*>(GetProcAddress(library_, name));
-  }
   template <typename Function>
   Function Export(const char* name) const {
     Function function = nullptr;
@@ -56,9 +48,6 @@ class AbiX64Test : public ::testing::Test {
                            << "RSI R12-R15, 8-17: XMM6-XMM15, 31: RSP)";
     return static_cast<std::uint32_t>(result);
   }
-
-  HMODULE library_ = nullptr;
-  vesk_test::ScratchDirectory scratch_;
 };
 
 TEST_F(AbiX64Test, EveryExportKeepsTheCallersRegistersAndStack) {
