@@ -11,16 +11,25 @@ endif()
 find_program(VESK_WINESERVER wineserver REQUIRED)
 
 set(VESK_WINEPREFIX ${PROJECT_BINARY_DIR}/wineprefix)
+# No Mono and no Gecko: the prefix is made without asking to download them.
 set(VESK_WINE_ENVIRONMENT
   WINEPREFIX=${VESK_WINEPREFIX}
   WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml=
   WINEARCH=${VESK_WINEARCH})
 
-set(CMAKE_CROSSCOMPILING_EMULATOR
-  ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${VESK_WINE_ENVIRONMENT}
-  VESK_WINE=${VESK_WINE} VESK_WINESERVER=${VESK_WINESERVER}
-  ${PROJECT_SOURCE_DIR}/cmake/run-under-wine)
+# The command that runs a Windows program under Wine, with further DLL
+# overrides of a test's own for that program alone ("user32=n" for a
+# stand-in of the test's).
+function(vesk_wine_runner out_variable program_overrides)
+  set(${out_variable}
+    ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${VESK_WINE_ENVIRONMENT}
+    VESK_WINE=${VESK_WINE} VESK_WINESERVER=${VESK_WINESERVER}
+    VESK_WINE_PROGRAM_OVERRIDES=${program_overrides}
+    ${PROJECT_SOURCE_DIR}/cmake/run-under-wine
+    PARENT_SCOPE)
+endfunction()
+vesk_wine_runner(CMAKE_CROSSCOMPILING_EMULATOR "")
 
 # Creating a prefix takes a while and must not race the tests, so the build
 # makes it once.

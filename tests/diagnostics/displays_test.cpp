@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -183,15 +184,38 @@ void ShowOne(const std::string& display) {
   }
 }
 
+void SayTheExitHandlerRan() {
+  std::fputs(" and the exit handler ran", stderr);
+}
+
+// What the process writes to standard error: after a return, the host's
+// buffered output and its exit handler once it exits; after Cancel nothing
+// at all, since the process ends at once, as ExitProcess ends it. (Windows'
+// runtime may still flush its buffers when the process goes away.)
+const char* StandardErrorAfter(const BoxAnswerCase& c) {
+  if (c.exit_code == kReturned) {
+    return "buffered output and the exit handler ran";
+  }
+#if defined(_WIN32)
+  return "";
+#else
+  return "^$";
+#endif
+}
+
 TEST_P(DisplaysDeathTest, CancelEndsTheProcessWithZeroAndEveryOtherAnswerReturns) {
   const BoxAnswerCase c = GetParam();
   EXPECT_EXIT(
       {
+        static char buffer[256];
+        std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+        std::fputs("buffered output", stderr);
+        std::atexit(SayTheExitHandlerRan);
         vesk_test::AnswerMessageBoxesWith(c.answer);
         ShowOne(c.display);
         std::exit(kReturned);
       },
-      ::testing::ExitedWithCode(c.exit_code), "")
+      ::testing::ExitedWithCode(c.exit_code), StandardErrorAfter(c))
       << c.display << " answered " << c.answer;
 }
 

@@ -81,11 +81,16 @@ TEST_F(LibraryTest, ASizeLimitStopsWritesAndEndsOfFileWithoutEndingTheHost) {
     }
     SetText("0500");
     VeskSeek(handle);
-    return VeskSetEOF(handle) != 0 ? 0 : 21;  // shortening is allowed
+    if (VeskSetEOF(handle) == 0) {  // shortening is allowed
+      return 21;
+    }
+    SetText("1000");
+    VeskSeek(handle);
+    return VeskSetEOF(handle) != 0 ? 0 : 22;  // lengthening up to the limit itself too
   });
   EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
   VeskClose(handle);
-  EXPECT_EQ(ReadFileBytes(PathOf("limited")), std::string(500, 'w'));
+  EXPECT_EQ(ReadFileBytes(PathOf("limited")), std::string(500, 'w') + std::string(500, '\0'));
 }
 
 // Under umask 0222 a file an open creates has no write permission. Windows

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,15 +23,32 @@ struct TerminalSession {
   int exit_code;
 };
 
+// A box that left the terminal with echo or line input off would leave the
+// host's user typing blind.
+constexpr int kTerminalModesChanged = 100;
+
+bool SameModes(const termios& before, const termios& after) {
+  return before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+         before.c_lflag == after.c_lflag && before.c_cc[VMIN] == after.c_cc[VMIN] &&
+         before.c_cc[VTIME] == after.c_cc[VTIME];
+}
+
 // Runs show() in a child whose controlling terminal is a new pseudo
 // terminal, sends keys once the buttons are on screen, and collects what the
-// box showed and the child's exit code (the box's answer).
+// box showed and the child's exit code: the box's answer, or
+// kTerminalModesChanged when the terminal's modes afterwards are not the
+// ones from before.
 template <typename Show>
 TerminalSession AnswerOnTerminal(Show show, const std::string& keys) {
   int controller = -1;
   const pid_t child = forkpty(&controller, nullptr, nullptr, nullptr);
   if (child == 0) {
-    _exit(show());
+    termios before = {};
+    termios after = {};
+    tcgetattr(STDIN_FILENO, &before);
+    const int answer = show();
+    tcgetattr(STDIN_FILENO, &after);
+    _exit(SameModes(before, after) ? answer : kTerminalModesChanged);
   }
   TerminalSession session{"", -1};
   bool answered = false;

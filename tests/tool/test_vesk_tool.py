@@ -11,7 +11,8 @@ import unittest
 ARGS = None
 
 EXIT_SUCCESS, EXIT_USAGE, EXIT_MISSING, EXIT_REFUSED = 0, 1, 2, 3
-EXIT_MALFORMED, EXIT_PAST_END, EXIT_NO_LIBRARY = 4, 5, 8
+EXIT_MALFORMED, EXIT_PAST_END, EXIT_TRANSFER_FAILED, EXIT_NO_LIBRARY = 4, 5, 7, 8
+LARGEST_NUMBER = "999999999999999999"
 
 FOUR_GIB_PLUS_FIVE = 4294967301
 
@@ -177,9 +178,29 @@ class VeskToolTest(unittest.TestCase):
 
     def test_a_position_past_the_end_changes_nothing(self):
         path = self.path("f", b"0123")
-        self.assertFails(run("read", path, "5", "1"), EXIT_PAST_END, "past the end")
-        self.assertFails(run("write", path, "5", stdin=b"xx"), EXIT_PAST_END, "past the end")
+        for position in ("5", LARGEST_NUMBER):
+            self.assertFails(run("read", path, position, "1"), EXIT_PAST_END, "past the end")
+            self.assertFails(run("read", path, position), EXIT_PAST_END, "past the end")
+            self.assertFails(run("write", path, position, stdin=b"xx"), EXIT_PAST_END,
+                             "past the end")
         self.assertEqual(self.contents(path), b"0123")
+
+    def test_a_write_cut_short_by_a_size_limit_fails_with_the_transfer_code(self):
+        if ARGS.runner:
+            self.skipTest("Windows has no file-size limit, and one set on Wine reaches its server")
+        import resource
+        import signal
+
+        def limit_to_one_kibibyte():
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, resource.RLIM_INFINITY))
+
+        path = self.path("f", b"")
+        runner = [ARGS.vesk, "write", path, "0"]
+        result = subprocess.run(runner, input=b"x" * 4096, capture_output=True, timeout=120,
+                                check=False, preexec_fn=limit_to_one_kibibyte)
+        self.assertFails(result, EXIT_TRANSFER_FAILED, "only 1024 bytes written")
+        self.assertEqual(self.contents(path), b"x" * 1024)
 
     def test_a_read_only_file_is_refused_for_writing(self):
         # Windows refuses to write a read-only file to anyone; Wine running as
@@ -210,9 +231,16 @@ class VeskToolTest(unittest.TestCase):
         self.assertEqual(run("size", path).stdout.strip(), b"0")
 
     def test_a_library_that_cannot_be_loaded(self):
-        result = run("--library", self.path("no-such-library"), "demo")
-        self.assertFails(result, EXIT_NO_LIBRARY, "cannot load")
-        self.assertEqual(run("--library", ARGS.library, "--version").returncode, EXIT_SUCCESS)
+        for option in (["--library", self.path("no-such-library")],
+                       ["--library=" + self.path("no-such-library")]):
+            self.assertFails(run(*option, "demo"), EXIT_NO_LIBRARY, "cannot load")
+
+    def test_the_library_named_in_either_form_is_used(self):
+        path = self.path("f", b"12345")
+        for option in (["--library", ARGS.library], ["--library=" + ARGS.library]):
+            result = run(*option, "size", path)
+            self.assertEqual(result.returncode, EXIT_SUCCESS, (option, result.stderr))
+            self.assertEqual(result.stdout.strip(), b"5")
 
     def test_bytes_past_four_gibibytes_round_trip(self):
         path = self.path("sparse")

@@ -1,0 +1,75 @@
+// The box as a Windows host meets it: Dll_Info of the shipped DLL and a
+// diagnostic display, each without the test seam, through USER32.dll's
+// MessageBoxA. Wine loads the test's stand-in user32.dll in place of its own
+// (a DLL override), which records what it was given.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "diagnostics/displays.h"
+#include "stand_in_user32.h"
+#include "support/expected_texts.h"
+
+namespace {
+
+int failures = 0;
+
+void Expect(bool holds, const char* what) {
+  if (!holds) {
+    std::printf("FAILED: %s\n", what);
+    ++failures;
+  }
+}
+
+const StandInRecord* FindRecord() {
+  using RecordFunction = const StandInRecord*(WINAPI*)();
+  const HMODULE user32 = GetModuleHandleA("user32.dll");
+  const auto found = reinterpret_cast<void (*)()>(
+      user32 != nullptr ? GetProcAddress(user32, "StandInRecord") : nullptr);
+  return found != nullptr ? reinterpret_cast<RecordFunction>(found)() : nullptr;
+}
+
+void ExpectBox(const StandInRecord& record, int calls, const std::string& text,
+               const std::string& caption, unsigned style) {
+  Expect(record.ansi_calls == calls, "MessageBoxA was called once more");
+  Expect(record.other_calls == 0, "no other entry of USER32.dll was called");
+  Expect(record.owner_is_null != 0, "the box has no owner window");
+  Expect(record.caption_is_null == 0, "the caption is given");
+  Expect(std::string(record.text, record.text_length) == text, "the text, byte for byte");
+  Expect(std::string(record.caption, record.caption_length) == caption,
+         "the caption, byte for byte");
+  Expect(record.style == style, "the style");
+}
+
+}  // namespace
+
+int main() {
+  const HMODULE library = LoadLibraryA(VESK_LIBRARY_FILE);
+  if (library == nullptr) {
+    std::printf("FAILED: %s does not load\n", VESK_LIBRARY_FILE);
+    return 1;
+  }
+  using InfoFunction = std::int32_t(WINAPI*)();
+  const auto info = reinterpret_cast<InfoFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library, "Dll_Info")));
+  Expect(info() == 1, "Dll_Info passes on the answer OK");
+  const StandInRecord* record = FindRecord();
+  if (record == nullptr) {
+    std::printf("FAILED: the stand-in user32.dll was not loaded\n");
+    return 1;
+  }
+  ExpectBox(*record, 1, vesk_test::kExpectedInformationText, "DLL Information", MB_OK);
+
+  const char text[] =
+      "Gr\xFC\xDF"
+      "e\r\nzweite Zeile";
+  vesk::ShowString(text, nullptr);
+  ExpectBox(*record, 2, text, "Stringanzeige ", MB_OKCANCEL);
+
+  if (failures == 0) {
+    std::printf("the real box: every call as expected\n");
+  }
+  return failures == 0 ? 0 : 1;
+}

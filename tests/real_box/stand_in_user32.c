@@ -1,0 +1,69 @@
+/* A user32.dll of the test's own, which Wine loads in place of its own for
+ * the real-box test: it records what MessageBoxA was given and answers OK.
+ * Any other way of showing a box counts as a wrong entry, so a library
+ * that widened its ANSI text or took another entry is caught. */
+#include "stand_in_user32.h"
+
+#define EXPORTED __declspec(dllexport)
+
+static struct StandInRecord record;
+
+static void Keep(char* into, unsigned size, const char* text, unsigned* length) {
+  unsigned k = 0;
+  if (text != 0) {
+    while (text[k] != '\0' && k + 1 < size) {
+      into[k] = text[k];
+      ++k;
+    }
+  }
+  into[k] = '\0';
+  *length = k;
+}
+
+EXPORTED int __stdcall MessageBoxA(void* owner, const char* text, const char* caption,
+                                   unsigned style) {
+  ++record.ansi_calls;
+  record.owner_is_null = owner == 0;
+  record.caption_is_null = caption == 0;
+  Keep(record.text, sizeof record.text, text, &record.text_length);
+  Keep(record.caption, sizeof record.caption, caption, &record.caption_length);
+  record.style = style;
+  return 1; /* IDOK */
+}
+
+static int WrongEntry(void) {
+  ++record.other_calls;
+  return 0;
+}
+
+EXPORTED int __stdcall MessageBoxW(void* owner, const void* text, const void* caption,
+                                   unsigned style) {
+  (void)owner, (void)text, (void)caption, (void)style;
+  return WrongEntry();
+}
+
+EXPORTED int __stdcall MessageBoxExA(void* owner, const char* text, const char* caption,
+                                     unsigned style, unsigned short language) {
+  (void)owner, (void)text, (void)caption, (void)style, (void)language;
+  return WrongEntry();
+}
+
+EXPORTED int __stdcall MessageBoxExW(void* owner, const void* text, const void* caption,
+                                     unsigned style, unsigned short language) {
+  (void)owner, (void)text, (void)caption, (void)style, (void)language;
+  return WrongEntry();
+}
+
+EXPORTED int __stdcall MessageBoxIndirectA(const void* parameters) {
+  (void)parameters;
+  return WrongEntry();
+}
+
+EXPORTED int __stdcall MessageBoxIndirectW(const void* parameters) {
+  (void)parameters;
+  return WrongEntry();
+}
+
+EXPORTED const struct StandInRecord* __stdcall StandInRecord(void) {
+  return &record;
+}
