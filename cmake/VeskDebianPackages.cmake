@@ -3,9 +3,25 @@
 #   libvesk2    the shared library, with its shlibs and symbols files
 #   libvesk-dev vesk.h, the libvesk.so link, vesk.pc and the CMake package
 #   vesk-tools  the vesk tool
-# Configure with -DCMAKE_INSTALL_PREFIX=/usr for packages: the library then
-# goes into the multiarch directory (lib/x86_64-linux-gnu).
+# Configure with -DCMAKE_INSTALL_PREFIX=/usr for packages (the release-linux
+# preset does): the library then goes into the multiarch directory of the
+# architecture the build is for (lib/x86_64-linux-gnu, lib/s390x-linux-gnu).
 set(VESK_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
+
+# The Debian architecture of the build's target, from the multiarch triplet
+# the compiler's libraries live under, so that a cross build's packages
+# carry their own architecture, not this machine's.
+find_program(VESK_DPKG_ARCHITECTURE dpkg-architecture)
+set(VESK_DEBIAN_ARCHITECTURE "")
+if(VESK_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(
+    COMMAND ${VESK_DPKG_ARCHITECTURE} -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE VESK_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET RESULT_VARIABLE vesk_dpkg_result)
+  if(NOT vesk_dpkg_result EQUAL 0)
+    set(VESK_DEBIAN_ARCHITECTURE "")
+  endif()
+endif()
 set(VESK_DEBIAN_BUILD_DIR ${PROJECT_BINARY_DIR}/debian)
 
 # Each package carries the copyright and a changelog in its documentation
@@ -51,8 +67,21 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime development tools)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(VESK_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESK_DEBIAN_ARCHITECTURE})
+endif()
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps knows only the libraries of this machine's architecture:
+  # a cross build's packages get their dependencies from what the binaries
+  # need, read when the packages are made.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/VeskCrossDepends.cmake)
+  string(REGEX MATCH "^[0-9]+" VESK_CXX_COMPILER_MAJOR ${CMAKE_CXX_COMPILER_VERSION})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/VeskCrossDepends.cmake.in
+    ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvesk${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
@@ -73,7 +102,6 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvesk-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
   "libvesk${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "${VESK_DEBIAN_ABOUT}
 
 This package holds the development files: vesk.h, the link to the

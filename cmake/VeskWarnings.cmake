@@ -1,11 +1,13 @@
-# Warnings are errors on both compilers.
+# The warnings of every target of ours. The presets and CI make them errors
+# (CMAKE_COMPILE_WARNING_AS_ERROR); a user building the release with a newer
+# compiler is not stopped by a warning it has learnt since.
 set(VESK_WARNINGS
-  -Wall -Wextra -Wpedantic -Werror
+  -Wall -Wextra -Wpedantic
   -Wconversion -Wsign-conversion -Wshadow -Wcast-qual -Wundef
   -Wold-style-cast -Wnon-virtual-dtor -Wmissing-declarations)
 
 # Test code uses GoogleTest's macros, which trip the stricter conversions.
-set(VESK_TEST_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow -Wundef)
+set(VESK_TEST_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wundef)
 
 function(vesk_strict_warnings target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${VESK_WARNINGS}>)

@@ -41,6 +41,12 @@ vesk_require_packages() {
 
 VESK_LINUX_PACKAGES="cmake make g++ pkg-config python3 googletest libgtest-dev libgmock-dev
   clang-14 clang libclang-rt-14-dev clang-format valgrind"
+# The cross builds of the Linux library: Debian's cross compilers, whose
+# programs run under qemu-user (i386 ones on this kernel). scripts/test
+# builds two of them, scripts/test-ports all.
+VESK_CROSS_PACKAGES="g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user"
+VESK_PORTS_PACKAGES="$VESK_CROSS_PACKAGES g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
+  g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu"
 # Making and checking the release packages.
 VESK_PACKAGING_PACKAGES="dpkg-dev file lintian unzip"
 VESK_WINDOWS_PACKAGES="gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686

@@ -186,5 +186,5 @@ SYMBOL(CallShowRegistersWith):
 #endif  // VESK_REGISTER_CAPTURE_IN_ASSEMBLY
 
 #if defined(__ELF__)
-        .section .note.GNU-stack, "", @progbits
+        .section .note.GNU-stack, "", %progbits
 #endif

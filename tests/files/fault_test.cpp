@@ -3,6 +3,7 @@
 // Each has a defined result, and nothing is lost.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -184,6 +185,13 @@ TEST_F(LibraryTest, AHandleUsedAfterItsCloseIsRefusedEverywhere) {
 // Windows checks the whole count's memory before it reads and may refuse the
 // read instead (0 bytes, the NUL at the transfer address).
 TEST_F(LibraryTest, AHugeReadCountStopsAtTheEndOfTheFile) {
+#if !defined(_WIN32)
+  // qemu-user checks the whole count's memory before it reads and refuses
+  // the read (EFAULT), where the kernel reads what there is.
+  if (std::getenv("VESK_UNDER_QEMU_USER") != nullptr) {
+    GTEST_SKIP() << "qemu-user refuses a read whose buffer is not wholly mapped";
+  }
+#endif
   const VeskHandle handle = MakeAndOpen(&VeskOpenR, "small", "0123456789");
   vesk_test::GuardedMemory memory;
   unsigned char* buffer = memory.Tail(11);

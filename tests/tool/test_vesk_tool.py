@@ -17,10 +17,15 @@ LARGEST_NUMBER = "999999999999999999"
 FOUR_GIB_PLUS_FIVE = 4294967301
 
 
-def run(*arguments, stdin=b""):
+def command(*arguments):
+    """The tool with its arguments, under the runner of the build (Wine, qemu-user) if any."""
     runner = [part for part in ARGS.runner.split("|") if part]
-    return subprocess.run(runner + [ARGS.vesk, *arguments], input=stdin,
-                          capture_output=True, timeout=120, check=False)
+    return runner + [ARGS.vesk, *arguments]
+
+
+def run(*arguments, stdin=b""):
+    return subprocess.run(command(*arguments), input=stdin, capture_output=True, timeout=120,
+                          check=False)
 
 
 class VeskToolTest(unittest.TestCase):
@@ -116,7 +121,7 @@ class VeskToolTest(unittest.TestCase):
             self.assertRegex(result.stderr.decode(), r"\r?\n\(.+\)\r?\n$", arguments)
 
     def test_progress_shows_on_a_terminal_only(self):
-        if ARGS.runner:
+        if ARGS.windows:
             self.skipTest("a terminal of Wine's is no terminal of the host's")
         import pty
         path = self.path("big", b"\x00" * (24 << 20))
@@ -127,7 +132,7 @@ class VeskToolTest(unittest.TestCase):
         try:
             with open(os.devnull, "wb") as sink:
                 # A slow reader of the output, so that the transfer lasts.
-                result = subprocess.run([ARGS.vesk, "--library", ARGS.library, "read", path, "0"],
+                result = subprocess.run(command("--library", ARGS.library, "read", path, "0"),
                                         stdout=sink, stderr=terminal, timeout=120, check=False)
             os.close(terminal)
             terminal = -1
@@ -186,7 +191,7 @@ class VeskToolTest(unittest.TestCase):
         self.assertEqual(self.contents(path), b"0123")
 
     def test_a_write_cut_short_by_a_size_limit_fails_with_the_transfer_code(self):
-        if ARGS.runner:
+        if ARGS.windows:
             self.skipTest("Windows has no file-size limit, and one set on Wine reaches its server")
         import resource
         import signal
@@ -196,16 +201,16 @@ class VeskToolTest(unittest.TestCase):
             resource.setrlimit(resource.RLIMIT_FSIZE, (1024, resource.RLIM_INFINITY))
 
         path = self.path("f", b"")
-        runner = [ARGS.vesk, "write", path, "0"]
-        result = subprocess.run(runner, input=b"x" * 4096, capture_output=True, timeout=120,
-                                check=False, preexec_fn=limit_to_one_kibibyte)
+        result = subprocess.run(command("write", path, "0"), input=b"x" * 4096,
+                                capture_output=True, timeout=120, check=False,
+                                preexec_fn=limit_to_one_kibibyte)
         self.assertFails(result, EXIT_TRANSFER_FAILED, "only 1024 bytes written")
         self.assertEqual(self.contents(path), b"x" * 1024)
 
     def test_a_read_only_file_is_refused_for_writing(self):
         # Windows refuses to write a read-only file to anyone; Wine running as
         # root takes the Unix permissions for its own and writes it.
-        if ARGS.runner and hasattr(os, "geteuid") and os.geteuid() == 0:
+        if ARGS.windows and hasattr(os, "geteuid") and os.geteuid() == 0:
             self.skipTest("Wine run as root does not keep read-only files")
         path = self.path("ro", b"read only")
         os.chmod(path, 0o444)
@@ -276,6 +281,7 @@ if __name__ == "__main__":
     parser.add_argument("--vesk", required=True)
     parser.add_argument("--library", required=True)
     parser.add_argument("--runner", default="")
+    parser.add_argument("--windows", action="store_true")
     parser.add_argument("--holder-library", default="")
     ARGS, remaining = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *remaining])
