@@ -24,11 +24,10 @@ else()
 endif()
 set(VESK_COMPILER_SUPPORT ${PROJECT_SOURCE_DIR}/src/platform/win32/compiler_support.cpp)
 
-configure_file(${PROJECT_SOURCE_DIR}/src/interface/Vesk.rc.in
-  ${VESK_GENERATED_DIR}/Vesk.rc @ONLY)
+include(VeskVersionResource)
+vesk_version_resource(vesk ${VESK_DLL_FILE_NAME} Vesk VFT_DLL "Vesk byte-level file access library")
 
-target_sources(vesk PRIVATE ${VESK_COMPILER_SUPPORT} ${VESK_DEF_FILE}
-  ${VESK_GENERATED_DIR}/Vesk.rc)
+target_sources(vesk PRIVATE ${VESK_COMPILER_SUPPORT} ${VESK_DEF_FILE})
 set_source_files_properties(${VESK_COMPILER_SUPPORT} PROPERTIES
   COMPILE_OPTIONS
   "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns${VESK_SUPPORT_UNWIND_OPTION}")

@@ -56,7 +56,39 @@ class VeskToolTest(unittest.TestCase):
         self.assertEqual(help_result.returncode, EXIT_SUCCESS)
         self.assertIn(b"usage: vesk", help_result.stdout)
         version = run("--version")
-        self.assertEqual(version.stdout.strip(), b"vesk 2.0.0")
+        lines = version.stdout.decode().splitlines()
+        self.assertEqual(lines[0], "vesk 2.0.0")
+        self.assertIn("License: MIT", version.stdout.decode())
+
+    def test_output_that_does_not_reach_its_file_fails_the_command(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("this system has no /dev/full")
+        path = self.path("big", bytes(range(256)) * 4096)
+        commands = (("read", "--raw", path, "0"), ("read", path, "0", "64"), ("size", path),
+                    ("--help",), ("--version",))
+        for arguments in commands:
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run(command(*arguments), stdout=full, stderr=subprocess.PIPE,
+                                        timeout=120, check=False)
+            self.assertEqual(result.returncode, EXIT_TRANSFER_FAILED, arguments)
+            self.assertIn(b"vesk: write error: ", result.stderr, arguments)
+
+    def test_a_read_into_a_pipe_whose_reader_left_fails_the_command(self):
+        if ARGS.windows:
+            self.skipTest("a pipe of Wine's process is not the host's")
+        path = self.path("big", b"\x00" * (8 << 20))
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            # With SIGPIPE ignored, as Python and many shells leave it, the
+            # write fails instead of ending the tool.
+            result = subprocess.run(command("read", "--raw", path, "0"), stdout=writer,
+                                    stderr=subprocess.PIPE, timeout=120, check=False,
+                                    restore_signals=False)
+        finally:
+            os.close(writer)
+        self.assertEqual(result.returncode, EXIT_TRANSFER_FAILED)
+        self.assertIn(b"vesk: write error: ", result.stderr)
 
     def test_usage_errors(self):
         self.assertFails(run(), EXIT_USAGE, "no command")

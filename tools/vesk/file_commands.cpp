@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "number_text.h"
+#include "output_check.h"
 #include "progress.h"
 
 namespace vesk_tool {
@@ -196,12 +197,14 @@ int RunRead(const VeskApi& api, const std::string& file, const std::string& posi
     }
     done += got;
     progress.Moved(done);
-    if (got < want) {
+    // Reading on would only fill a file nobody gets.
+    if (!out && !OutputReachedItsFile(out, err)) {
+      code = kExitTransferFailed;
+    } else if (got < want) {
       break;  // end of file
     }
   }
   Close(open);
-  out.flush();
   return code;
 }
 

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "output_check.h"
 #include "vesk.h"
 #include "vesk_api.h"
 
@@ -135,9 +136,24 @@ int Dispatch(const VeskApi& api, const CommandLine& line) {
   return Usage("unknown command " + command);
 }
 
-}  // namespace
+void PrintVersion(std::ostream& out) {
+  out << "vesk " << VESK_VERSION
+      << "\n"
+         "Copyright (c) 2008-2026 The Vesk project\n"
+         "License: MIT (the Expat license), in the file LICENSE.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
-int main(int argc, char** argv) {
+// A command that did what it was asked but whose output was lost failed.
+int Finished(int code) {
+  if (!OutputReachedItsFile(std::cout, std::cerr) && code == kExitSuccess) {
+    return kExitTransferFailed;
+  }
+  return code;
+}
+
+int Run(int argc, char** argv) {
 #if defined(_WIN32)
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
@@ -153,7 +169,7 @@ int main(int argc, char** argv) {
     return kExitSuccess;
   }
   if (line.version) {
-    std::cout << "vesk " << VESK_VERSION << "\n";
+    PrintVersion(std::cout);
     return kExitSuccess;
   }
   if (line.words.empty()) {
@@ -167,4 +183,10 @@ int main(int argc, char** argv) {
     return kExitNoLibrary;
   }
   return Dispatch(api, line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return Finished(Run(argc, argv));
 }
