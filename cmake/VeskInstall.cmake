@@ -22,6 +22,12 @@ if(WIN32)
 endif()
 if(TARGET vesk_tool)
   install(TARGETS vesk_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+  # The manual page, written once in roff; the Windows zip ships it as text.
+  configure_file(${PROJECT_SOURCE_DIR}/docs/vesk.1.in ${PROJECT_BINARY_DIR}/vesk.1 @ONLY)
+  if(NOT WIN32)
+    install(FILES ${PROJECT_BINARY_DIR}/vesk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+      COMPONENT tools)
+  endif()
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
   ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/hosts.md

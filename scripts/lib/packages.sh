@@ -48,7 +48,7 @@ VESK_CROSS_PACKAGES="g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user"
 VESK_PORTS_PACKAGES="$VESK_CROSS_PACKAGES g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
   g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu"
 # Making and checking the release packages.
-VESK_PACKAGING_PACKAGES="dpkg-dev file lintian unzip"
+VESK_PACKAGING_PACKAGES="dpkg-dev file lintian unzip groff-base man-db osslsigncode gnupg openssl"
 VESK_WINDOWS_PACKAGES="gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   llvm-14 wine wine32:i386 wine64"
