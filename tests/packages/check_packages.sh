@@ -2,16 +2,22 @@
 # Checks the release artifacts of scripts/package as their users meet them:
 # the Windows zip unpacked into an empty folder and used from there alone,
 # the Debian packages by dpkg-deb, lintian and a host built against them in
-# a throwaway root, and the source archive built with the linux preset.
+# a throwaway root, the source archive configured with the linux preset and,
+# from it, the whole release made again in another folder, byte for byte
+# the same; last, the release signed with a throwaway certificate and OpenPGP
+# key, both signatures verified and the signed DLLs used under Wine.
 # Needs the win32, win64 and linux builds of scripts/test (their Wine
 # prefixes and the guide's example host).
 set -eu
 cd "$(dirname "$0")/../.."
 VESK_ROOT=$PWD
 . scripts/lib/wine.sh
+. scripts/lib/version.sh
 
-version=$(sed -n 's/^#define VESK_VERSION "\(.*\)"$/\1/p' include/vesk.h)
+version=$(vesk_version)
 library_package=libvesk${version%%.*}
+architecture=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
 packages=$PWD/build/packages
 work=$PWD/build/package-checks
 host_source=$PWD/build/linux/examples/typical_road_linked.c
@@ -21,17 +27,20 @@ fail() {
   echo "check_packages: $*" >&2
   exit 1
 }
+deb() {
+  echo "$packages/${1}_${version}_$architecture.deb"
+}
 
 echo "== the checksums"
 (cd "$packages" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
 
 echo "== the Windows zip, unpacked into an empty folder"
-python3 -m zipfile -e "$packages/Vesk-$version-windows.zip" "$work/zip"
+python3 scripts/lib/make-archive.py unzip "$packages/Vesk-$version-windows.zip" "$work/zip"
 root=$work/zip/Vesk-$version-windows
 for file in x86/Vesk.dll x86/libVesk.dll.a x86/Vesk.lib x86/vesk.exe x64/Vesk64.dll \
     x64/libVesk64.dll.a x64/Vesk64.lib x64/vesk.exe include/vesk.h vba/Vesk.bas \
     lib/cmake/Vesk/VeskConfig.cmake lib/cmake/Vesk/VeskConfigVersion.cmake README.txt \
-    LICENSE.txt CHANGELOG.txt hosts.txt; do
+    LICENSE.txt CHANGELOG.txt hosts.txt design.txt vesk.txt; do
   [ -f "$root/$file" ] || fail "the zip lacks $file"
 done
 python3 - "$root" <<'PYTHON' || fail "a text of the zip has a line not ended by CR LF"
@@ -42,6 +51,7 @@ for path in [*root.glob("*.txt"), root / "vba" / "Vesk.bas"]:
     if data.count(b"\n") != data.count(b"\r\n") or data.count(b"\n") == 0:
         sys.exit(f"{path.name} has lines not ended by CR LF")
 PYTHON
+grep -q "^NAME" "$root/vesk.txt" || fail "vesk.txt is no manual page"
 for build in win32:x86:i686 win64:x64:x86_64; do
   preset=${build%%:*}
   rest=${build#*:}
@@ -64,57 +74,131 @@ for build in win32:x86:i686 win64:x64:x86_64; do
   grep -q "^position: 01049088" "$work/road-$folder.txt" || fail "the host's road, $folder"
 done
 
-echo "== the Debian packages"
-for package in $library_package libvesk-dev vesk-tools; do
-  deb=$packages/${package}_${version}_amd64.deb
-  [ "$(dpkg-deb -f "$deb" Package)" = "$package" ] || fail "$deb is no package $package"
-  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$package has another version"
-  [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "$package is not for amd64"
-  dpkg-deb -c "$deb" | grep -q "usr/share/doc/$package/copyright$" || fail "$package: no copyright"
+echo "== the Debian packages ($architecture)"
+for package in "$library_package" libvesk-dev vesk-tools; do
+  file=$(deb "$package")
+  [ "$(dpkg-deb -f "$file" Package)" = "$package" ] || fail "$file is no package $package"
+  [ "$(dpkg-deb -f "$file" Version)" = "$version" ] || fail "$package has another version"
+  [ "$(dpkg-deb -f "$file" Architecture)" = "$architecture" ] ||
+    fail "$package is not for $architecture"
+  [ "$(dpkg-deb -f "$file" Source)" = vesk ] || fail "$package names no source package"
+  dpkg-deb -c "$file" | grep "usr/share/doc/$package/copyright$" >/dev/null || fail "$package: no copyright"
 done
-contents() { dpkg-deb -c "$packages/${1}_${version}_amd64.deb"; }
-contents $library_package | grep -q "usr/lib/x86_64-linux-gnu/libvesk.so.${version%%.*} -> libvesk.so.$version" ||
+for package in "$library_package" libvesk-dev; do
+  [ "$(dpkg-deb -f "$(deb "$package")" Multi-Arch)" = same ] || fail "$package is not Multi-Arch: same"
+done
+contents() { dpkg-deb -c "$(deb "$1")"; }
+contents "$library_package" |
+  grep "usr/lib/$multiarch/libvesk.so.${version%%.*} -> libvesk.so.$version" >/dev/null ||
   fail "$library_package lacks the SONAME link"
-for file in usr/include/vesk.h usr/lib/x86_64-linux-gnu/pkgconfig/vesk.pc \
-    usr/lib/x86_64-linux-gnu/cmake/Vesk/VeskConfig.cmake "usr/lib/x86_64-linux-gnu/libvesk.so ->"; do
-  contents libvesk-dev | grep -q "$file" || fail "libvesk-dev lacks $file"
+for file in usr/include/vesk.h "usr/lib/$multiarch/pkgconfig/vesk.pc" \
+    "usr/lib/$multiarch/cmake/Vesk/VeskConfig.cmake" "usr/lib/$multiarch/libvesk.so ->"; do
+  contents libvesk-dev | grep "$file" >/dev/null || fail "libvesk-dev lacks $file"
 done
-contents vesk-tools | grep -q "usr/bin/vesk$" || fail "vesk-tools lacks usr/bin/vesk"
-dpkg-deb -I "$packages/${library_package}_${version}_amd64.deb" shlibs |
-  grep -q "^libvesk ${version%%.*} $library_package" || fail "$library_package has no shlibs file"
-dpkg-deb -I "$packages/${library_package}_${version}_amd64.deb" symbols | grep -q " VeskRead@Base" ||
+contents vesk-tools | grep "usr/bin/vesk$" >/dev/null || fail "vesk-tools lacks usr/bin/vesk"
+contents vesk-tools | grep "usr/share/man/man1/vesk.1.gz$" >/dev/null || fail "vesk-tools lacks the manual page"
+dpkg-deb -I "$(deb "$library_package")" shlibs | grep -q "^libvesk ${version%%.*} $library_package" ||
+  fail "$library_package has no shlibs file"
+dpkg-deb -I "$(deb "$library_package")" symbols | grep -q " VeskRead@Base" ||
   fail "$library_package has no symbols file"
-dpkg-deb -f "$packages/libvesk-dev_${version}_amd64.deb" Depends | grep -q "$library_package (= $version)" ||
+dpkg-deb -I "$(deb "$library_package")" triggers | grep -q "^activate-noawait ldconfig$" ||
+  fail "$library_package has no ldconfig trigger"
+dpkg-deb -f "$(deb libvesk-dev)" Depends | grep -q "$library_package (= $version)" ||
   fail "libvesk-dev does not depend on $library_package"
-dpkg-deb -f "$packages/vesk-tools_${version}_amd64.deb" Depends | grep -q "$library_package (= $version)" ||
+dpkg-deb -f "$(deb vesk-tools)" Depends | grep -q "$library_package (= $version)" ||
   fail "vesk-tools does not depend on $library_package"
-lintian --fail-on error --suppress-tags no-manual-page "$packages"/*.deb ||
-  fail "lintian reports errors"
+# Lintian, as pedantic as it gets, has nothing to say.
+root_option=""
+[ "$(id -u)" -eq 0 ] && root_option=--allow-root
+# shellcheck disable=SC2086
+lintian $root_option --pedantic -I -E "$(deb "$library_package")" "$(deb libvesk-dev)" \
+  "$(deb vesk-tools)" >"$work/lintian.txt" 2>&1 || true
+[ ! -s "$work/lintian.txt" ] || { cat "$work/lintian.txt"; fail "lintian has something to say"; }
 
 echo "   a host built against the packages, unpacked into a throwaway root"
 debroot=$work/root
-for deb in "$packages"/*.deb; do
-  dpkg-deb -x "$deb" "$debroot"
+for package in "$library_package" libvesk-dev vesk-tools; do
+  dpkg-deb -x "$(deb "$package")" "$debroot"
 done
-libdir=$debroot/usr/lib/x86_64-linux-gnu
+libdir=$debroot/usr/lib/$multiarch
 flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs vesk) ||
   fail "pkg-config does not know vesk"
 # shellcheck disable=SC2086
 cc -std=c99 "$host_source" $flags -o "$work/pkg-config-host" || fail "the pkg-config host"
 (cd "$work" && LD_LIBRARY_PATH=$libdir ./pkg-config-host pkg-config.bin) >/dev/null ||
   fail "the pkg-config host's road"
-cmake -S tests/consumer/project -B "$work/host-deb" -DCMAKE_PREFIX_PATH="$debroot/usr" \
-  -DHOST_SOURCE="$host_source" -DCMAKE_BUILD_TYPE=Release >"$work/host-deb.log" 2>&1 &&
-  cmake --build "$work/host-deb" >>"$work/host-deb.log" 2>&1 ||
+{ cmake -S tests/consumer/project -B "$work/host-deb" -DCMAKE_PREFIX_PATH="$debroot/usr" \
+    -DHOST_SOURCE="$host_source" -DCMAKE_BUILD_TYPE=Release &&
+  cmake --build "$work/host-deb"; } >"$work/host-deb.log" 2>&1 ||
   { cat "$work/host-deb.log"; fail "the find_package host"; }
 (cd "$work" && LD_LIBRARY_PATH=$libdir ./host-deb/consumer cmake.bin) >/dev/null ||
   fail "the find_package host's road"
 "$debroot/usr/bin/vesk" demo >"$work/demo-deb.txt" 2>&1 || { cat "$work/demo-deb.txt"; fail "vesk demo"; }
+echo "   man vesk from the installed package"
+MANPATH=$debroot/usr/share/man man --warnings vesk >"$work/man.txt" 2>"$work/man-warnings.txt" ||
+  fail "man vesk fails"
+[ ! -s "$work/man-warnings.txt" ] || { cat "$work/man-warnings.txt"; fail "the manual page warns"; }
+grep -q "byte-level work on files of any size" "$work/man.txt" || fail "man vesk shows another page"
+lexgrog "$debroot/usr/share/man/man1/vesk.1.gz" >/dev/null || fail "lexgrog cannot read the manual page"
 
-echo "== the source archive, built with the linux preset"
+echo "== the source archive: every file of the development build is in it"
 tar -xzf "$packages/vesk-$version.tar.gz" -C "$work"
-(cd "$work/vesk-$version" && cmake --preset linux >"$work/source.log" 2>&1 &&
-  cmake --build --preset linux >>"$work/source.log" 2>&1) ||
-  { tail -30 "$work/source.log"; fail "the source archive does not build"; }
+unpacked=$work/vesk-$version
+# CMake stops at a source file a target names that is not there.
+(cd "$unpacked" && cmake --preset linux >"$work/source.log" 2>&1) ||
+  { tail -30 "$work/source.log"; fail "the source archive lacks files of the linux preset"; }
+rm -rf "$unpacked/build"
+
+echo "== the release again, from the source archive in another folder"
+"$unpacked/scripts/package" --output "$work/again" --work "$work/again-work" >"$work/again.log" 2>&1 ||
+  { cat "$work/again.log"; fail "scripts/package does not run from the source archive"; }
+for file in "$packages"/*; do
+  name=$(basename "$file")
+  cmp -s "$file" "$work/again/$name" || fail "$name differs when made from the source archive"
+done
+[ "$(find "$work/again" -type f | wc -l)" -eq "$(find "$packages" -type f | wc -l)" ] ||
+  fail "the release from the source archive has other files"
+
+echo "== signed with a throwaway certificate and OpenPGP key"
+keys=$work/keys
+mkdir -p "$keys"
+chmod 700 "$keys"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Vesk throwaway test signer" \
+  -addext "extendedKeyUsage=codeSigning" -keyout "$keys/key.pem" -out "$keys/certificate.pem" \
+  >"$work/openssl.log" 2>&1 || { cat "$work/openssl.log"; fail "no throwaway certificate"; }
+GNUPGHOME=$keys/gnupg
+export GNUPGHOME
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --passphrase '' --quick-gen-key "Vesk throwaway <throwaway@vesk.invalid>" ed25519 sign 1d \
+  >"$work/gpg.log" 2>&1 || { cat "$work/gpg.log"; fail "no throwaway OpenPGP key"; }
+signed=$work/signed
+cp -r "$work/again" "$signed"
+VESK_SIGN_CERTIFICATE=$keys/certificate.pem VESK_SIGN_KEY=$keys/key.pem \
+  VESK_GPG_KEY=throwaway@vesk.invalid scripts/sign-release "$signed" >"$work/sign.log" 2>&1 ||
+  { cat "$work/sign.log"; fail "scripts/sign-release failed"; }
+gpg --batch --verify "$signed/SHA256SUMS.asc" "$signed/SHA256SUMS" >"$work/verify.log" 2>&1 ||
+  { cat "$work/verify.log"; fail "SHA256SUMS.asc does not verify"; }
+(cd "$signed" && sha256sum --quiet -c SHA256SUMS) || fail "the signed SHA256SUMS does not match"
+python3 scripts/lib/make-archive.py unzip "$signed/Vesk-$version-windows.zip" "$work/signed-zip"
+signed_root=$work/signed-zip/Vesk-$version-windows
+for file in x86/Vesk.dll x86/vesk.exe x64/Vesk64.dll x64/vesk.exe; do
+  osslsigncode verify -CAfile "$keys/certificate.pem" -in "$signed_root/$file" \
+    >"$work/verify.log" 2>&1 || { cat "$work/verify.log"; fail "$file does not verify"; }
+  # The unsigned bytes are the release's: its signature, put onto the file
+  # built without a key, gives the signed file again.
+  osslsigncode extract-signature -in "$signed_root/$file" -out "$work/signature" >/dev/null 2>&1 ||
+    fail "no signature in $file"
+  osslsigncode attach-signature -sigin "$work/signature" -in "$root/$file" \
+    -out "$work/reattached" >/dev/null 2>&1 || true
+  cmp -s "$work/reattached" "$signed_root/$file" || fail "$file signed is not the release's $file"
+  rm -f "$work/signature" "$work/reattached"
+done
+for build in win32:x86 win64:x64; do
+  preset=${build%%:*}
+  folder=${build#*:}
+  (cd "$signed_root/$folder" && vesk_run_windows "$preset" ./vesk.exe demo) \
+    >"$work/signed-demo-$folder.txt" 2>&1 || { cat "$work/signed-demo-$folder.txt"; fail "signed $folder"; }
+  grep -q "Every result as expected." "$work/signed-demo-$folder.txt" || fail "signed demo, $folder"
+done
 
 echo "== every artifact is as a user needs it"
