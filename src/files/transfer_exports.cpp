@@ -83,9 +83,11 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
 }
 
 int32_t VESK_CALL VeskClose(VeskHandle handle) {
-  // All ones is an open's failure value and names no open file; Windows
-  // would take it for the current process and report it closed.
-  if (handle == vesk::platform::kInvalidHandle) {
+  // -1 to -6 are Windows' pseudo handles (the current process, the current
+  // thread and four more of that kind; -1 is also an open's failure value):
+  // none names an open file, and Windows would "close" some of them and
+  // report success.
+  if (handle >= vesk::platform::kLowestPseudoHandle) {
     return 0;
   }
   const std::int32_t closed = vesk::platform::CloseSystemHandle(handle);

@@ -13,6 +13,10 @@ namespace vesk::platform {
 // an open file; kInvalidHandle is its failure value for an open.
 using Handle = std::uint32_t;
 inline constexpr Handle kInvalidHandle = 0xFFFFFFFFu;
+// Windows' pseudo handles, -6 to -1 as 32-bit values (-1 is kInvalidHandle
+// too): they stand for the current process, thread and the like, and never
+// for an open file.
+inline constexpr Handle kLowestPseudoHandle = 0xFFFFFFFAu;
 
 // Access, sharing and creation values of CreateFileA.
 inline constexpr std::uint32_t kGenericRead = 0x80000000u;

@@ -221,8 +221,24 @@ TEST_F(LibraryTest, AReadIntoMemoryTheSystemRefusesStoresNothingAndMovesNothing)
   EXPECT_STREQ(buffer, "0123");
 }
 
-// All ones is an open's failure value, never an open file: closing it is
-// refused, although Windows itself would take it for the current process.
+// -1 to -6 are Windows' pseudo handles (all ones is also an open's
+// failure value), never an open file: closing one is refused, although
+// Windows itself would "close" the current process or thread and report
+// success. Afterwards the process and its files go on as before.
+class PseudoHandleTest : public LibraryTest, public ::testing::WithParamInterface<VeskHandle> {};
+
+TEST_P(PseudoHandleTest, ClosingOneIsRefusedAndChangesNothing) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "f", "0123");
+  EXPECT_EQ(VeskClose(GetParam()), 0);
+  char buffer[8] = {};
+  EXPECT_EQ(VeskRead(handle, buffer, 0, 4), 4u);
+  EXPECT_NE(VeskClose(handle), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MinusOneToMinusSix, PseudoHandleTest,
+                         ::testing::Values(0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu, 0xFFFFFFFCu,
+                                           0xFFFFFFFBu, 0xFFFFFFFAu));
+
 TEST_F(LibraryTest, ClosingTheFailureValueOfAnOpenIsRefused) {
   const VeskHandle refused = VeskOpenR(PathOf("missing").c_str());
   ASSERT_EQ(refused, VESK_INVALID_HANDLE);

@@ -10,6 +10,11 @@
 #include "vesk.h"
 
 #if !defined(_WIN32)
+#include "support/child_process.h"
+#endif
+
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +155,35 @@ TEST_F(LibraryTest, DevicesAreNotLockedLikeFiles) {
   VeskClose(held);
 }
 
+// Sharing is made of record locks on ranges far beyond the data, so a
+// record lock over the whole file meets them: while another program holds
+// one, every open of that file is refused, and at once, never left waiting
+// for it. (Windows has no such locks; this is the price of sharing on
+// Linux.)
+TEST_F(LibraryTest, ARecordLockOnTheWholeFileRefusesEveryOpenWithoutWaiting) {
+  const std::string path = PathOf("locked");
+  vesk_test::WriteFileBytes(path, kContents);
+  for (const short type : {F_RDLCK, F_WRLCK}) {
+    const int descriptor = open(path.c_str(), O_RDWR);
+    ASSERT_GE(descriptor, 0);
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(descriptor, F_SETLK, &lock), 0);
+    const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+      alarm(30);  // a wait for the lock would end here
+      int refused = 0;
+      for (const OpenFunction vesk_open : {&VeskOpenR, &VeskOpenRW, &VeskOpenW}) {
+        refused += vesk_open(path.c_str()) == VESK_INVALID_HANDLE ? 1 : 0;
+      }
+      return refused == 3 ? 0 : 20 + refused;
+    });
+    EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+    close(descriptor);
+  }
+  EXPECT_EQ(ReadFileBytes(path), kContents);
+}
+
 // Counters shared by all processes of the race below.
 struct RaceTally {
   std::atomic<int> wrong_refusals;
@@ -157,14 +191,17 @@ struct RaceTally {
   std::atomic<int> exclusive_holders;
   std::atomic<int> exclusive_grants;
   std::atomic<int> started;
+  std::atomic<int> readers_done;
 };
 
-// Many processes open one file at once, many rounds. An open is refused
-// only when an open that is really held forbids it: a legal VeskOpenR
-// beside a held one always opens, however often a conflicting VeskOpenW is
-// being attempted meanwhile; and two VeskOpenW are never held together.
+// Many processes open one file at once. An open is refused only when an
+// open that is really held forbids it, as on Windows, where a failed open
+// never makes another fail: a legal VeskOpenR beside a held one always
+// opens, however many conflicting VeskOpenW are being attempted meanwhile;
+// and two VeskOpenW are never held together.
 TEST_F(LibraryTest, RacingOpensAcrossProcessesRefuseOnlyWhatIsHeld) {
-  constexpr int kRounds = 3000;
+  constexpr int kReaderRounds = 20000;
+  enum Role { kConflictingWriter, kLegalReader, kExclusiveWriter };
   const std::string readers_file = PathOf("read-shared");
   const std::string writers_file = PathOf("write-exclusive");
   vesk_test::WriteFileBytes(readers_file, kContents);
@@ -176,25 +213,28 @@ TEST_F(LibraryTest, RacingOpensAcrossProcessesRefuseOnlyWhatIsHeld) {
   const VeskHandle held_reader = VeskOpenR(readers_file.c_str());
   ASSERT_NE(held_reader, VESK_INVALID_HANDLE);
 
-  // Each role in a process of its own: a conflicting writer and a legal
-  // reader on the shared file, and two writers on the exclusive one.
-  const std::vector<int> roles = {0, 1, 2, 2};
+  // Each role in a process of its own: conflicting writers and a legal
+  // reader on the shared file, and two writers on the exclusive one. The
+  // writers go on until the reader is done.
+  const std::vector<Role> roles = {kConflictingWriter, kConflictingWriter, kConflictingWriter,
+                                   kLegalReader,       kExclusiveWriter,   kExclusiveWriter};
   std::vector<pid_t> children;
-  for (const int role : roles) {
+  for (const Role role : roles) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ++tally->started;
       while (tally->started.load() < static_cast<int>(roles.size())) {
       }
-      for (int round = 0; round < kRounds; ++round) {
-        if (role == 0) {
+      for (int round = 0; role == kLegalReader ? round < kReaderRounds : !tally->readers_done;
+           ++round) {
+        if (role == kConflictingWriter) {
           const VeskHandle writer = VeskOpenW(readers_file.c_str());
           if (writer != VESK_INVALID_HANDLE) {
             ++tally->double_grants;  // a held VeskOpenR forbids it
             VeskClose(writer);
           }
-        } else if (role == 1) {
+        } else if (role == kLegalReader) {
           const VeskHandle reader = VeskOpenR(readers_file.c_str());
           if (reader == VESK_INVALID_HANDLE) {
             ++tally->wrong_refusals;
@@ -211,6 +251,9 @@ TEST_F(LibraryTest, RacingOpensAcrossProcessesRefuseOnlyWhatIsHeld) {
             VeskClose(writer);
           }
         }
+      }
+      if (role == kLegalReader) {
+        tally->readers_done = 1;
       }
       _exit(0);
     }

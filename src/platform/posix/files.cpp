@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/error_number.h"
 #include "platform/posix/handle_table.h"
 #include "platform/posix/share_locks.h"
 #include "platform/posix/size_limit.h"
@@ -92,41 +93,56 @@ bool AcceptableAsWindowsFile(const struct stat& status, std::uint32_t access, bo
   return created || !(writes && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0);
 }
 
+// Why Windows refuses what POSIX allows, as errno gives reasons.
+int WindowsRefusal(const struct stat& status) {
+  return S_ISDIR(status.st_mode) ? EISDIR : EACCES;
+}
+
 }  // namespace
 
 Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t sharing,
                       std::uint32_t creation) {
+  const int hosts_errno = errno;
   bool valid = name != nullptr;
   const int flags = OpenFlags(access, creation, &valid);
   if (!valid) {
-    return kInvalidHandle;
+    return posix::FailedFor(name == nullptr ? EFAULT : EINVAL, kInvalidHandle);
   }
   const int record = posix::ReserveHandleRecord();
   if (record < 0) {
-    return kInvalidHandle;
+    return posix::FailedFor(EMFILE, kInvalidHandle);
   }
   const OpenedFile opened = OpenOrCreate(name, flags, creation);
   const int descriptor = opened.descriptor;
+  // Why the open is refused, once it is: 0 while it is not.
+  int refusal = descriptor < 0 ? errno : 0;
   struct stat status = {};
-  bool accepted = descriptor >= 0 && fstat(descriptor, &status) == 0 &&
-                  AcceptableAsWindowsFile(status, access, opened.created);
+  if (refusal == 0 && fstat(descriptor, &status) != 0) {
+    refusal = errno;
+  }
+  if (refusal == 0 && !AcceptableAsWindowsFile(status, access, opened.created)) {
+    refusal = WindowsRefusal(status);
+  }
   const bool regular = S_ISREG(status.st_mode);
   // Sharing is a rule for files: Windows does not lock NUL or a console
   // against other opens. A file another open holds against this one is that
   // open's file, also when this open created it, so it stays.
   bool shared_out = false;
-  if (accepted && regular && !posix::ClaimSharing(descriptor, access, sharing)) {
-    accepted = false;
+  if (refusal == 0 && regular && !posix::ClaimSharing(descriptor, access, sharing)) {
+    refusal = EBUSY;
     shared_out = true;
   }
   // CREATE_ALWAYS empties the file only once sharing allows this open, so a
   // refused open never costs another open's data.
-  if (accepted && regular && creation == kCreateAlways && status.st_size != 0) {
-    accepted = ftruncate(descriptor, 0) == 0;
+  if (refusal == 0 && regular && creation == kCreateAlways && status.st_size != 0 &&
+      ftruncate(descriptor, 0) != 0) {
+    refusal = errno;
   }
   // Reads then wait for data as ReadFile does; the open itself did not wait.
-  accepted = accepted && fcntl(descriptor, F_SETFL, 0) == 0;
-  if (!accepted) {
+  if (refusal == 0 && fcntl(descriptor, F_SETFL, 0) != 0) {
+    refusal = errno;
+  }
+  if (refusal != 0) {
     if (opened.created && !shared_out) {
       unlink(name);
     }
@@ -134,44 +150,50 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
       close(descriptor);
     }
     posix::CancelHandleRecord(record);
-    return kInvalidHandle;
+    return posix::FailedFor(refusal, kInvalidHandle);
   }
-  return posix::BindHandleRecord(record, descriptor, regular);
+  return posix::Succeeded(hosts_errno, posix::BindHandleRecord(record, descriptor, regular));
 }
 
 std::int32_t CloseSystemHandle(Handle handle) {
+  const int hosts_errno = errno;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
-    return 0;
+    return posix::FailedFor(EBADF, 0);
   }
   const int descriptor = open->descriptor;
   posix::ReleaseHandle(handle);
   // Retrying close after EINTR could close a descriptor reused meanwhile;
   // on Linux the descriptor is gone either way.
   close(descriptor);
-  return 1;
+  return posix::Succeeded(hosts_errno, 1);
 }
 
 std::uint32_t GetSystemFileSize(Handle handle, std::uint32_t* size_high, bool* failed) {
+  const int hosts_errno = errno;
+  *failed = true;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open == nullptr) {
+    return posix::FailedFor(EBADF, 0xFFFFFFFFu);
+  }
   struct stat status = {};
-  if (open == nullptr || fstat(open->descriptor, &status) != 0) {
-    *failed = true;
+  if (fstat(open->descriptor, &status) != 0) {
     return 0xFFFFFFFFu;
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
   *failed = false;
   *size_high = static_cast<std::uint32_t>(size >> 32);
-  return static_cast<std::uint32_t>(size);
+  return posix::Succeeded(hosts_errno, static_cast<std::uint32_t>(size));
 }
 
 std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
                                    std::uint32_t* distance_high, std::uint32_t method,
                                    bool* failed) {
+  const int hosts_errno = errno;
   *failed = true;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
-    return 0xFFFFFFFFu;
+    return posix::FailedFor(EBADF, 0xFFFFFFFFu);
   }
   const int descriptor = open->descriptor;
   // Without a high half the low half is a signed 32-bit distance.
@@ -186,15 +208,18 @@ std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
     struct stat status = {};
     origin = fstat(descriptor, &status) == 0 ? status.st_size : -1;
   } else if (method != kFileBegin) {
+    return posix::FailedFor(EINVAL, 0xFFFFFFFFu);
+  }
+  if (origin < 0) {
     return 0xFFFFFFFFu;
   }
-  if (origin < 0 || (distance > 0 && origin > INT64_MAX - distance)) {
-    return 0xFFFFFFFFu;
+  if (distance > 0 && origin > INT64_MAX - distance) {
+    return posix::FailedFor(EOVERFLOW, 0xFFFFFFFFu);
   }
   const std::int64_t target = origin + distance;
   // Windows refuses a move in front of the start of the file.
   if (target < 0) {
-    return 0xFFFFFFFFu;
+    return posix::FailedFor(EINVAL, 0xFFFFFFFFu);
   }
   const off_t moved_to = lseek(descriptor, static_cast<off_t>(target), SEEK_SET);
   if (moved_to < 0) {
@@ -205,44 +230,51 @@ std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
   if (distance_high != nullptr) {
     *distance_high = static_cast<std::uint32_t>(position >> 32);
   }
-  return static_cast<std::uint32_t>(position);
+  return posix::Succeeded(hosts_errno, static_cast<std::uint32_t>(position));
 }
 
 std::int32_t SetSystemEndOfFile(Handle handle) {
+  const int hosts_errno = errno;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
-    return 0;
+    return posix::FailedFor(EBADF, 0);
   }
   const int descriptor = open->descriptor;
   const off_t position = lseek(descriptor, 0, SEEK_CUR);
-  if (position < 0 || !posix::LengthAllowedBySizeLimit(descriptor, position)) {
+  if (position < 0) {
     return 0;
+  }
+  if (!posix::LengthAllowedBySizeLimit(descriptor, position)) {
+    return posix::FailedFor(EFBIG, 0);
   }
   int result = -1;
   do {
     result = ftruncate(descriptor, position);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? 1 : 0;
+  return result == 0 ? posix::Succeeded(hosts_errno, 1) : 0;
 }
 
 Handle CreateSystemDumpFile(const char* name) {
+  const int hosts_errno = errno;
   if (name == nullptr) {
-    return kInvalidHandle;
+    return posix::FailedFor(EFAULT, kInvalidHandle);
   }
   const int record = posix::ReserveHandleRecord();
   if (record < 0) {
-    return kInvalidHandle;
+    return posix::FailedFor(EMFILE, kInvalidHandle);
   }
   const int descriptor = OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   struct stat status = {};
   if (descriptor < 0 || fstat(descriptor, &status) != 0) {
+    const int reason = errno;
     if (descriptor >= 0) {
       close(descriptor);
     }
     posix::CancelHandleRecord(record);
-    return kInvalidHandle;
+    return posix::FailedFor(reason, kInvalidHandle);
   }
-  return posix::BindHandleRecord(record, descriptor, S_ISREG(status.st_mode));
+  return posix::Succeeded(hosts_errno,
+                          posix::BindHandleRecord(record, descriptor, S_ISREG(status.st_mode)));
 }
 
 }  // namespace vesk::platform

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/error_number.h"
 #include "platform/posix/text_encoding.h"
 #include "platform/system.h"
 
@@ -123,13 +124,15 @@ std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::ui
   if (MessageBoxSeam seam = CurrentMessageBoxSeam()) {
     return seam(text, caption, style);
   }
+  const int hosts_errno = errno;
   const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (terminal < 0) {
     return 0;
   }
   const std::int32_t answer = ShowOnTerminal(terminal, text, caption, style);
+  const int reason = errno;
   close(terminal);
-  return answer;
+  return answer != 0 ? posix::Succeeded(hosts_errno, answer) : posix::FailedFor(reason, answer);
 }
 
 }  // namespace vesk::platform

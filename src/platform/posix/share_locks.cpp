@@ -25,6 +25,17 @@ constexpr int kMarkClasses = 4;
 
 constexpr off_t kMarkBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
 constexpr off_t kMarkRangeLength = off_t{1} << 20;
+// One byte behind the marks: the gate. An open holds it while it checks the
+// others' marks and places its own, so that conflicting opens decide one
+// after the other, as Windows decides sharing: a failed open then never
+// makes another one fail.
+constexpr off_t kGate = kMarkBase + 2 * kMarkClasses * kMarkRangeLength;
+// A gate is held for a few system calls, but its holder may lose the
+// processor meanwhile. One that stays taken longer than this is no open in
+// progress (a peer stopped in between, a host's own lock of that kind): the
+// open goes on without it rather than wait.
+constexpr long kGateWaitNanoseconds = 2000000000L;
+constexpr long kLongestGatePauseNanoseconds = 1000000L;
 
 // Two opens that meet only each other's tentative marks both step back and
 // try again after a pause of their own, so one of them gets through; one
@@ -53,19 +64,40 @@ LockOutcome SetLock(int descriptor, short type, off_t start, off_t length) {
   return LockOutcome::kTaken;
 }
 
+// The lock that keeps a write lock of one byte from being taken, if any.
+bool FindBlockingLock(int descriptor, off_t byte, struct flock* blocking) {
+  *blocking = {};
+  blocking->l_type = F_WRLCK;
+  blocking->l_whence = SEEK_SET;
+  blocking->l_start = byte;
+  blocking->l_len = 1;
+  return fcntl(descriptor, F_OFD_GETLK, blocking) == 0 && blocking->l_type != F_UNLCK;
+}
+
 // A readable description shares one read lock with every other reader of
 // the mark. A lock's type must match the description's access, so a
-// write-only one takes a write lock on a byte of the range nobody holds.
+// write-only one takes a write lock on a byte of the range nobody holds,
+// stepping over the one-byte marks of other such opens. A lock of another
+// kind in the way (a program's own record lock over the file) is no mark:
+// it refuses the open at once.
 LockOutcome PlaceMark(int descriptor, bool readable, MarkStage stage, MarkClass mark) {
   const off_t start = MarkRangeStart(stage, mark);
   if (readable) {
     return SetLock(descriptor, F_RDLCK, start, 1);
   }
-  for (off_t byte = 1; byte < kMarkRangeLength; ++byte) {
-    const LockOutcome outcome = SetLock(descriptor, F_WRLCK, start + byte, 1);
+  for (off_t byte = start + 1; byte < start + kMarkRangeLength;) {
+    const LockOutcome outcome = SetLock(descriptor, F_WRLCK, byte, 1);
     if (outcome != LockOutcome::kConflict) {
       return outcome;
     }
+    struct flock blocking = {};
+    if (!FindBlockingLock(descriptor, byte, &blocking)) {
+      continue;  // released in between: try the byte again
+    }
+    if (blocking.l_pid != -1 || blocking.l_len != 1) {
+      return LockOutcome::kConflict;
+    }
+    byte = blocking.l_start + 1;
   }
   return LockOutcome::kConflict;
 }
@@ -133,6 +165,52 @@ void RemoveMarks(int descriptor, MarkStage stage) {
   SetLock(descriptor, F_UNLCK, MarkRangeStart(stage, kReads), kMarkClasses * kMarkRangeLength);
 }
 
+// Conflicting opens never hold the gate together: an open that may write
+// takes it exclusively; one that only reads shares it with other such opens
+// (a lock's type must match the description's access), and two opens that
+// only read never conflict in the opens of the library. Whose lock keeps
+// the gate taken tells a peer's open (an open-file-description lock, held
+// for microseconds) from a host's own record lock, which is not waited for.
+enum class GateOutcome { kTaken, kNotTaken };
+
+bool HostsRecordLockBlocks(int descriptor) {
+  struct flock blocking = {};
+  return FindBlockingLock(descriptor, kGate, &blocking) &&
+         (blocking.l_pid != -1 || blocking.l_len != 1);
+}
+
+long NanosecondsSince(const struct timespec& start) {
+  struct timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec);
+}
+
+GateOutcome TakeGate(int descriptor, bool writable) {
+  const short type = writable ? F_WRLCK : F_RDLCK;
+  struct timespec start = {};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  long pause_nanoseconds = 10000;
+  for (;;) {
+    const LockOutcome outcome = SetLock(descriptor, type, kGate, 1);
+    if (outcome == LockOutcome::kTaken) {
+      return GateOutcome::kTaken;
+    }
+    if (outcome == LockOutcome::kUnsupported || HostsRecordLockBlocks(descriptor) ||
+        NanosecondsSince(start) > kGateWaitNanoseconds) {
+      return GateOutcome::kNotTaken;
+    }
+    struct timespec pause = {0, pause_nanoseconds};
+    nanosleep(&pause, nullptr);
+    if (pause_nanoseconds < kLongestGatePauseNanoseconds) {
+      pause_nanoseconds *= 2;
+    }
+  }
+}
+
+void ReleaseGate(int descriptor) {
+  SetLock(descriptor, F_UNLCK, kGate, 1);
+}
+
 // A pause of up to about a millisecond, different for each process and
 // attempt, so that two opens that stepped back together do not meet again.
 void PauseBeforeAttempt(int descriptor, int attempt) {
@@ -149,11 +227,7 @@ void PauseBeforeAttempt(int descriptor, int attempt) {
   nanosleep(&pause, nullptr);
 }
 
-}  // namespace
-
-bool ClaimSharing(int descriptor, std::uint32_t access, std::uint32_t sharing) {
-  const Claim claim = {(access & kGenericRead) != 0, (access & kGenericWrite) != 0,
-                       (sharing & kShareRead) == 0, (sharing & kShareWrite) == 0};
+bool ClaimMarks(int descriptor, const Claim& claim) {
   // Tentative marks first, checks second: of two opens racing each other,
   // the later one to look sees the earlier one's marks, so both are never
   // allowed. Only a held mark refuses an open: a tentative one may belong
@@ -182,6 +256,19 @@ bool ClaimSharing(int descriptor, std::uint32_t access, std::uint32_t sharing) {
     PauseBeforeAttempt(descriptor, attempt);
   }
   return false;
+}
+
+}  // namespace
+
+bool ClaimSharing(int descriptor, std::uint32_t access, std::uint32_t sharing) {
+  const Claim claim = {(access & kGenericRead) != 0, (access & kGenericWrite) != 0,
+                       (sharing & kShareRead) == 0, (sharing & kShareWrite) == 0};
+  const GateOutcome gate = TakeGate(descriptor, claim.writes);
+  const bool allowed = ClaimMarks(descriptor, claim);
+  if (gate == GateOutcome::kTaken) {
+    ReleaseGate(descriptor);
+  }
+  return allowed;
 }
 
 }  // namespace vesk::platform::posix

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/error_number.h"
 #include "platform/posix/handle_table.h"
 #include "platform/posix/size_limit.h"
 #include "platform/system.h"
@@ -80,14 +81,16 @@ TransferOutcome WriteRegularFile(int descriptor, const char* bytes, std::uint32_
     if (result < 0 && errno == EINTR) {
       continue;
     }
+    // Short of the piece: the disk is full (the size limit was asked).
     if (result > 0) {
       *moved = total + static_cast<std::uint32_t>(result);
-      return TransferOutcome::kRefused;
+      return posix::FailedFor(ENOSPC, TransferOutcome::kRefused);
     }
     return Failure(total, moved);
   }
   *moved = total;
-  return total == count ? TransferOutcome::kDone : TransferOutcome::kRefused;
+  return total == count ? TransferOutcome::kDone
+                        : posix::FailedFor(EFBIG, TransferOutcome::kRefused);
 }
 
 // A pipe, a FIFO or a terminal gives what one read brings, as ReadFile on a
@@ -129,41 +132,49 @@ TransferOutcome WriteOneCall(int descriptor, const char* bytes, std::uint32_t co
     return Failure(0, moved);
   }
   *moved = static_cast<std::uint32_t>(result);
-  return *moved == count ? TransferOutcome::kDone : TransferOutcome::kRefused;
+  // Less than asked from a pipe: a signal came in between.
+  return *moved == count ? TransferOutcome::kDone
+                         : posix::FailedFor(EINTR, TransferOutcome::kRefused);
 }
 
 }  // namespace
 
 TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t count,
                                std::uint32_t* moved) {
+  const int hosts_errno = errno;
   *moved = 0;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
-    return TransferOutcome::kRefused;
+    return posix::FailedFor(EBADF, TransferOutcome::kRefused);
   }
   // A read of 0 bytes asks nothing of the system, and the end of a file is
   // a success, as on Windows.
   if (count == 0) {
-    return TransferOutcome::kDone;
+    return posix::Succeeded(hosts_errno, TransferOutcome::kDone);
   }
   auto* bytes = static_cast<char*>(destination);
-  return open->regular_file ? ReadRegularFile(open->descriptor, bytes, count, moved)
-                            : ReadOneCall(open->descriptor, bytes, count, moved);
+  const TransferOutcome outcome = open->regular_file
+                                      ? ReadRegularFile(open->descriptor, bytes, count, moved)
+                                      : ReadOneCall(open->descriptor, bytes, count, moved);
+  return outcome == TransferOutcome::kDone ? posix::Succeeded(hosts_errno, outcome) : outcome;
 }
 
 TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
                                 std::uint32_t* moved) {
+  const int hosts_errno = errno;
   *moved = 0;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
-    return TransferOutcome::kRefused;
+    return posix::FailedFor(EBADF, TransferOutcome::kRefused);
   }
   if (count == 0) {
-    return TransferOutcome::kDone;
+    return posix::Succeeded(hosts_errno, TransferOutcome::kDone);
   }
   const auto* bytes = static_cast<const char*>(source);
-  return open->regular_file ? WriteRegularFile(open->descriptor, bytes, count, moved)
-                            : WriteOneCall(open->descriptor, bytes, count, moved);
+  const TransferOutcome outcome = open->regular_file
+                                      ? WriteRegularFile(open->descriptor, bytes, count, moved)
+                                      : WriteOneCall(open->descriptor, bytes, count, moved);
+  return outcome == TransferOutcome::kDone ? posix::Succeeded(hosts_errno, outcome) : outcome;
 }
 
 }  // namespace vesk::platform
