@@ -11,7 +11,6 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   # x64 has one calling convention and no decorated names.
   set(VESK_DLLTOOL_KILL_AT)
   set(VESK_ARCHITECTURE_LINK_OPTIONS -Wl,--high-entropy-va)
-  set(VESK_SUPPORT_UNWIND_OPTION)
 else()
   set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk.def)
   set(VESK_DLLTOOL_MACHINE i386)
@@ -20,17 +19,17 @@ else()
   # (_DllInit@4 ...) onto the plain exports.
   set(VESK_DLLTOOL_KILL_AT -k)
   set(VESK_ARCHITECTURE_LINK_OPTIONS -Wl,--kill-at -Wl,--no-seh)
-  set(VESK_SUPPORT_UNWIND_OPTION ";-fno-asynchronous-unwind-tables")
 endif()
-set(VESK_COMPILER_SUPPORT ${PROJECT_SOURCE_DIR}/src/platform/win32/compiler_support.cpp)
+# Built as every object of the library is, and for the DLL alone: every
+# other program of the build has a C runtime of its own.
+vesk_library_objects(vesk_compiler_support ${PROJECT_SOURCE_DIR}/src/platform/win32/compiler_support.cpp)
+target_compile_options(vesk_compiler_support PRIVATE
+  -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns)
 
 include(VeskVersionResource)
 vesk_version_resource(vesk ${VESK_DLL_FILE_NAME} Vesk VFT_DLL "Vesk byte-level file access library")
 
-target_sources(vesk PRIVATE ${VESK_COMPILER_SUPPORT} ${VESK_DEF_FILE})
-set_source_files_properties(${VESK_COMPILER_SUPPORT} PROPERTIES
-  COMPILE_OPTIONS
-  "-ffreestanding;-fno-builtin;-fno-tree-loop-distribute-patterns${VESK_SUPPORT_UNWIND_OPTION}")
+target_sources(vesk PRIVATE $<TARGET_OBJECTS:vesk_compiler_support> ${VESK_DEF_FILE})
 
 set_target_properties(vesk PROPERTIES
   OUTPUT_NAME ${VESK_DLL_NAME}

@@ -66,7 +66,8 @@ int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
   return 1;
 }
 
-// Flattened, as VeskRead is: little may run behind the system call.
+// Flattened, as VeskRead is (where the build optimizes across files): little
+// should run behind the system call.
 [[gnu::flatten]] VeskHandle VESK_CALL VeskSeek(VeskHandle handle) {
   if (vesk::NumberBuffer == nullptr) {
     return handle;

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "vesk.h"
+
 namespace vesk {
 
-inline constexpr int kFileTableSlots = 19;
+inline constexpr int kFileTableSlots = VESK_FILE_TABLE_SLOTS;
 
 inline constexpr std::uint8_t kModeRead = 1;
 inline constexpr std::uint8_t kModeWrite = 2;
@@ -16,7 +18,9 @@ inline constexpr std::uint8_t kModeReadWrite = 3;
 
 struct FileSlot {
   std::uint32_t handle;  // 0 marks the slot free
-  std::uint8_t mode;     // recorded only: the system decides what is allowed
+  // Kept as the record of how the file was opened, though nothing reads it:
+  // the system itself refuses a read or write the open did not allow.
+  std::uint8_t mode;
   std::int64_t position;
 };
 

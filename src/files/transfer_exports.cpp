@@ -52,8 +52,10 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
                          vesk::platform::kOpenAlways, vesk::kModeReadWrite);
 }
 
-// Flattened: everything it calls is folded in where the build can see it
-// (at link time), so nothing but the export returns after the system call.
+// Flattened: where the build optimizes across files (the Linux library,
+// linked with link-time optimization), the lookup, the platform layer and
+// the position update are folded in, so no call of ours runs behind the
+// system call. The DLLs call them as three functions.
 [[gnu::flatten]] uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset,
                                              uint32_t count) {
   const std::uintptr_t address = TransferAddress(base, offset);

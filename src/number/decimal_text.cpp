@@ -49,10 +49,15 @@ char* RenderNegative(const PackedDecimal& packed, char* cursor) {
 // No real size or position reaches 10^18, but one that did would otherwise
 // come out as the packed form's invalid pattern. Its 19 digits are written
 // in the same pairwise style instead: "0", the top digit, then 18 digits.
+// The top digit is at most 9, so it is counted off rather than divided out:
+// a 64-bit division would call the compiler's helper on 32-bit processors.
 char* RenderAboveForm(std::int64_t value, char* cursor) {
-  const auto top = static_cast<std::uint8_t>(value / kPackedLimit);
+  std::uint8_t top = 0;
+  for (; value >= kPackedLimit; value -= kPackedLimit) {
+    ++top;
+  }
   cursor = RenderByte(top, cursor);
-  const PackedDecimal packed = PackDecimal(value % kPackedLimit);
+  const PackedDecimal packed = PackDecimal(value);
   for (int k = kPackedDigitBytes - 1; k >= 0; --k) {
     cursor = RenderByte(packed.bytes[k], cursor);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "loaded_library_test.h"
+#include "vesk.h"
 #include "vesk_exports.h"
 
 #if defined(__i386__)
@@ -68,7 +69,7 @@ TEST_F(AbiTest, EveryExportIsTheSameByNameAndByOrdinal) {
 #if defined(__i386__)
 TEST_F(AbiTest, EveryExportRemovesItsOwnArguments) {
   const std::string path = scratch_.PathOf("abi.bin");
-  char number[21] = {};
+  char number[VESK_NUMBER_BUFFER_SIZE] = {};
   char buffer[64] = {};
   EXPECT_EQ(Call("DllInit", {Address(number)}), Address(number));
 

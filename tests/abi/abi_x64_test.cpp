@@ -52,7 +52,7 @@ class AbiX64Test : public LoadedLibraryTest {
 
 TEST_F(AbiX64Test, EveryExportKeepsTheCallersRegistersAndStack) {
   const std::string path = scratch_.PathOf("abi.bin");
-  char number[21] = {};
+  char number[VESK_NUMBER_BUFFER_SIZE] = {};
   char buffer[64] = {};
   EXPECT_EQ(Call("DllInit", Address(number)), static_cast<std::uint32_t>(Address(number)));
 

@@ -32,7 +32,7 @@ TEST_F(BlackBoxTest, TheTypicalRoad) {
   }
   vesk_test::WriteFileBytes(path, contents);
 
-  char number[21];
+  char number[VESK_NUMBER_BUFFER_SIZE];
   ASSERT_EQ(api_.DllInit(number), number);
   const VeskHandle handle = api_.VeskOpenRW(path.c_str());
   ASSERT_NE(handle, VESK_INVALID_HANDLE);
@@ -59,7 +59,7 @@ TEST_F(BlackBoxTest, TheTypicalRoad) {
 
 TEST_F(BlackBoxTest, WritingSeekingAndEndingAFile) {
   const std::string path = scratch_.PathOf("made.bin");
-  char number[21];
+  char number[VESK_NUMBER_BUFFER_SIZE];
   api_.DllInit(number);
   const VeskHandle writer = api_.VeskOpenW(path.c_str());
   ASSERT_NE(writer, VESK_INVALID_HANDLE);

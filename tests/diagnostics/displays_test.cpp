@@ -14,6 +14,7 @@
 #include "support/guarded_memory.h"
 #include "support/library_state.h"
 #include "support/message_box_recorder.h"
+#include "vesk.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(DisplaysTest, TheRegisterTextHasSixLinesOfFifteenCharacters) {
 }
 
 TEST_F(DisplaysTest, OkAndAFailedBoxReturnWithTheLibrarysStateUntouched) {
-  char buffer[21];
+  char buffer[VESK_NUMBER_BUFFER_SIZE];
   vesk_test::MarkLibraryState(buffer);
   const auto before = vesk_test::TakeSnapshot();
   const unsigned char bytes[32] = {1, 2, 3};

@@ -11,6 +11,7 @@
 
 #include "support/library_state.h"
 #include "support/scratch_directory.h"
+#include "vesk.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_F(MemoryDumpsTest, WriteAndCloseWithoutAnOpenFileDoNothing) {
 }
 
 TEST_F(MemoryDumpsTest, DumpsTouchNoStateOfTheLibrary) {
-  char buffer[21];
+  char buffer[VESK_NUMBER_BUFFER_SIZE];
   vesk_test::MarkLibraryState(buffer);
   const auto before = vesk_test::TakeSnapshot();
   const unsigned char bytes[16] = {};

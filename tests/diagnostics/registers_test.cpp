@@ -10,6 +10,7 @@
 #include "support/box_test.h"
 #include "support/library_state.h"
 #include "support/message_box_recorder.h"
+#include "vesk.h"
 
 #if VESK_REGISTER_CAPTURE_IN_ASSEMBLY
 extern "C" void CallShowRegistersWith(const std::uint32_t in[10], std::uint32_t out[12]);
@@ -52,7 +53,7 @@ TEST_F(RegistersTest, ShowsTheValuesAtTheCallAndRestoresEveryRegisterAndTheFlags
 #endif
 
 TEST_F(RegistersTest, TheLibrarysStateIsUntouched) {
-  char buffer[21];
+  char buffer[VESK_NUMBER_BUFFER_SIZE];
   vesk_test::MarkLibraryState(buffer);
   const auto before = vesk_test::TakeSnapshot();
   ShowRegisters();

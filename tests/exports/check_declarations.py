@@ -3,7 +3,10 @@
 include/vesk.h, the README's export table, the VBA module and the guide's
 VBA excerpt are written by hand; each must name the exports of
 src/interface/vesk.exports in their order, with the right number and kinds
-of arguments (and, for VBA, the right DLL for each bitness of Office).
+of arguments (and, for VBA, the right DLL for each bitness of Office). The
+other host modules and the guide's examples in other languages must give
+each export they declare its number of arguments and, where 32-bit Windows
+can run them, the stdcall convention.
 """
 import re
 import sys
@@ -134,6 +137,54 @@ def check_vba(where, text, declarations, whole):
             problem(f"{where} ({branch}) declares an export twice")
 
 
+def count_arguments(arguments):
+    arguments = arguments.strip()
+    if arguments in ("", "void"):
+        return 0
+    depth, count = 0, 1
+    for character in arguments:
+        depth += character in "([{<"
+        depth -= character in ")]}>"
+        count += character == "," and depth == 0
+    return count
+
+
+# Each host's declarations: the file, how a declaration reads (the export's
+# name and its arguments), and whether each must say stdcall.
+FOREIGN_DECLARATIONS = [
+    ("hosts/python/vesk.py", r'"(\w+)": \(\[([^\]]*)\]', None),
+    ("hosts/dotnet/Vesk.cs", r"public static extern \w+ (\w+)\(([^)]*)\);", None),
+    ("hosts/lua/vesk.lua", r"^\w+\*? (__stdcall )?(\w+)\(([^)]*)\);", "__stdcall"),
+]
+GUIDE_DECLARATIONS = [
+    ("js", r"vesk\.func\(\s*'[^']*?(__stdcall )?(\w+)\(([^)]*)\)'", "__stdcall"),
+    ("basic", r"^Extern (\w+)\(([^)]*)\)", None),
+]
+
+
+def check_foreign(where, text, pattern, convention, arguments_of, whole):
+    found = []
+    for match in re.finditer(pattern, text, re.M):
+        groups = match.groups()
+        if convention:
+            said, name, arguments = groups
+            if not said:
+                problem(f"{where}: {name} is not declared {convention}")
+        else:
+            name, arguments = groups
+        if name not in arguments_of:
+            continue
+        found.append(name)
+        if count_arguments(arguments) != arguments_of[name]:
+            problem(f"{where}: {name} takes {count_arguments(arguments)} arguments, "
+                    f"vesk.h {arguments_of[name]}")
+    if not found:
+        problem(f"{where}: no declarations found")
+    missing = [name for name in arguments_of if name not in found]
+    if whole and missing:
+        problem(f"{where} lacks {missing}")
+
+
 def main():
     exports = export_list()
     declarations = header_declarations()
@@ -144,6 +195,22 @@ def main():
     blocks = re.findall(r"```vb\n(.*?)```", guide, re.S)
     check_vba("docs/hosts.md", "\n".join(b for b in blocks if "Declare" in b), declarations,
               False)
+    arguments_of = {name: len(kinds) for name, _, kinds in declarations}
+    for path, pattern, convention in FOREIGN_DECLARATIONS:
+        text = (ROOT / path).read_text()
+        if path.endswith(".cs"):
+            # Both bitnesses declare every export; the 32-bit one as stdcall.
+            for part in ("Native32", "Native64"):
+                block = text.split(f"static class {part}")[1].split("\n    }")[0]
+                check_foreign(f"{path} ({part})", block, pattern, None, arguments_of, True)
+                if part == "Native32" and block.count("CallingConvention = Convention") != 12:
+                    problem(f"{path}: not every export of Native32 is stdcall")
+        else:
+            check_foreign(path, text, pattern, convention, arguments_of, True)
+    for language, pattern, convention in GUIDE_DECLARATIONS:
+        blocks = re.findall(rf"```{language}\n(.*?)```", guide, re.S)
+        check_foreign(f"docs/hosts.md ({language})", "\n".join(blocks), pattern, convention,
+                      arguments_of, False)
     for text in problems:
         print(text)
     if problems:

@@ -91,4 +91,20 @@ if(POINTER_BYTES EQUAL 8)
     endif()
   endforeach()
 endif()
-message(STATUS "${DLL_FILE_NAME} exports exactly the twelve names, ordinals 1 to 12")
+# i386 Windows unwinds without tables and nothing of the DLL throws: no
+# unwind data at all, neither of our own nor from the compiler's helpers.
+vesk_run(sections ${OBJDUMP} -h ${DLL})
+if(NOT POINTER_BYTES EQUAL 8 AND sections MATCHES " \\.eh_fram")
+  message(FATAL_ERROR "${DLL_FILE_NAME} carries unwind tables (.eh_frame)")
+endif()
+
+# As it ships, stripped, the DLL stays below 20 KiB.
+set(stripped ${CMAKE_CURRENT_BINARY_DIR}/stripped-${DLL_FILE_NAME})
+vesk_run(ignored ${STRIP} -o ${stripped} ${DLL})
+file(SIZE ${stripped} stripped_size)
+file(REMOVE ${stripped})
+if(stripped_size GREATER_EQUAL 20480)
+  message(FATAL_ERROR "${DLL_FILE_NAME} is ${stripped_size} bytes stripped, 20 KiB or more")
+endif()
+message(STATUS "${DLL_FILE_NAME} exports exactly the twelve names, ordinals 1 to 12, and is "
+  "${stripped_size} bytes stripped")

@@ -76,7 +76,7 @@ TEST_F(LibraryTest, ReadWriteOpenStartsAtZeroSoAWriteOverwritesFromTheStart) {
 }
 
 TEST_F(LibraryTest, NineteenFailedOpensLeaveEverySlotFree) {
-  for (int k = 0; k < 19; ++k) {
+  for (int k = 0; k < VESK_FILE_TABLE_SLOTS; ++k) {
     EXPECT_EQ(VeskOpenR(PathOf("missing").c_str()), VESK_INVALID_HANDLE);
   }
   EXPECT_EQ(UsedSlots(), 0);

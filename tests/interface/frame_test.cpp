@@ -22,7 +22,7 @@ class FrameTest : public ::testing::Test {
 };
 
 TEST_F(FrameTest, DllInitReturnsExactlyTheAddressItIsGiven) {
-  char buffer[21];
+  char buffer[VESK_NUMBER_BUFFER_SIZE];
   EXPECT_EQ(DllInit(buffer), buffer);
   EXPECT_EQ(vesk::NumberBuffer, buffer);
   EXPECT_EQ(DllInit(nullptr), nullptr);
@@ -49,7 +49,7 @@ TEST_F(FrameTest, DllInfoPassesTheMessageBoxResultOnUnchanged) {
 }
 
 TEST_F(FrameTest, TheEntryPointReportsSuccessForEveryNotificationAndChangesNothing) {
-  char buffer[21];
+  char buffer[VESK_NUMBER_BUFFER_SIZE];
   DllInit(buffer);
   vesk::WorkValue = vesk::WorkValueHalves{1, 2};
   vesk::TransferCount = 3;

@@ -37,19 +37,26 @@ echo "== the checksums"
 echo "== the Windows zip, unpacked into an empty folder"
 python3 scripts/lib/make-archive.py unzip "$packages/Vesk-$version-windows.zip" "$work/zip"
 root=$work/zip/Vesk-$version-windows
-for file in x86/Vesk.dll x86/libVesk.dll.a x86/Vesk.lib x86/vesk.exe x64/Vesk64.dll \
-    x64/libVesk64.dll.a x64/Vesk64.lib x64/vesk.exe include/vesk.h vba/Vesk.bas \
-    lib/cmake/Vesk/VeskConfig.cmake lib/cmake/Vesk/VeskConfigVersion.cmake README.txt \
-    LICENSE.txt CHANGELOG.txt hosts.txt design.txt vesk.txt; do
-  [ -f "$root/$file" ] || fail "the zip lacks $file"
-done
-python3 - "$root" <<'PYTHON' || fail "a text of the zip has a line not ended by CR LF"
+# Exactly the files packaging/windows/contents.txt lists, and the texts
+# among them with CR LF line ends.
+python3 - "$root" packaging/windows/contents.txt <<'PYTHON' || fail "the zip is not what contents.txt lists"
 import pathlib, sys
-root = pathlib.Path(sys.argv[1])
-for path in [*root.glob("*.txt"), root / "vba" / "Vesk.bas"]:
-    data = path.read_bytes()
+root, contents = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+entries = [line.split() for line in contents.read_text().splitlines()
+           if line.strip() and not line.startswith("#")]
+listed = {path for path, _ in entries}
+found = {str(path.relative_to(root)) for path in root.rglob("*") if path.is_file()}
+for path in sorted(listed - found):
+    print(f"the zip lacks {path}")
+for path in sorted(found - listed):
+    print(f"the zip holds {path}, which contents.txt does not list")
+texts = [path for path, source in entries if source.startswith("text:") or path.endswith(".txt")]
+for path in texts:
+    data = (root / path).read_bytes() if (root / path).exists() else b""
     if data.count(b"\n") != data.count(b"\r\n") or data.count(b"\n") == 0:
-        sys.exit(f"{path.name} has lines not ended by CR LF")
+        print(f"{path} has lines not ended by CR LF")
+        listed = None
+sys.exit(0 if listed is not None and listed == found else 1)
 PYTHON
 grep -q "^NAME" "$root/vesk.txt" || fail "vesk.txt is no manual page"
 for build in win32:x86:i686 win64:x64:x86_64; do

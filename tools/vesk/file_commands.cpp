@@ -52,9 +52,8 @@ int Open(const std::string& command, const std::string& file, Access access, Ope
   open->handle = access == Access::kRead ? open->api.VeskOpenR(file.c_str())
                                          : open->api.VeskOpenRW(file.c_str());
   if (open->handle == 0) {
-    err << "vesk " << command
-        << ": the library's table of open files is full\n(it holds 19; another command of this"
-           " process keeps files open)\n";
+    err << "vesk " << command << ": the library's table of open files is full\n(it holds "
+        << VESK_FILE_TABLE_SLOTS << "; another command of this process keeps files open)\n";
     return kExitTableFull;
   }
   if (open->handle == VESK_INVALID_HANDLE) {

@@ -5,6 +5,13 @@
 
 extern "C" {
 
+// Declared here, as no header of the C library is in this freestanding
+// build; the compiler calls them by these names.
+void* memset(void* destination, int value, std::size_t count);
+void* memcpy(void* destination, const void* source, std::size_t count);
+void* memmove(void* destination, const void* source, std::size_t count);
+int memcmp(const void* left, const void* right, std::size_t count);
+
 void* memset(void* destination, int value, std::size_t count) {
   auto* bytes = static_cast<unsigned char*>(destination);
   for (std::size_t k = 0; k < count; ++k) {

@@ -1,0 +1,215 @@
+// Vesk for .NET hosts (C#, P/Invoke): the twelve exports and a few helpers.
+//
+// One source for every bitness: a 32-bit process calls Vesk.dll (stdcall),
+// a 64-bit one Vesk64.dll. Mono on Linux maps both names onto libvesk.so.2
+// with a dllmap in the program's .config file:
+//
+//   <configuration>
+//     <dllmap dll="Vesk.dll" target="libvesk.so.2" />
+//     <dllmap dll="Vesk64.dll" target="libvesk.so.2" />
+//   </configuration>
+//
+// The number buffer is unmanaged memory, which the garbage collector never
+// moves, registered once; sizes and positions pass through it as the
+// library's decimal text and come back as ulong. The library must not be
+// entered by two threads at once, so every helper holds one lock, and a
+// host that calls Vesk.Native itself takes Vesk.Gate first. The whole
+// contract is include/vesk.h.
+using System;
+using System.Runtime.InteropServices;
+using System.Text;
+
+public static class Vesk
+{
+    public const uint InvalidHandle = 0xFFFFFFFF;
+    public const int NumberBufferSize = 21;
+    public const ulong LargestNumber = 999999999999999999UL;
+
+    // Held around every call into the library.
+    public static readonly object Gate = new object();
+
+    static readonly IntPtr numberBuffer = Register();
+
+    static IntPtr Register()
+    {
+        IntPtr buffer = Marshal.AllocHGlobal(NumberBufferSize);
+        Marshal.WriteByte(buffer, 0, 0);
+        Native.DllInit(buffer);
+        return buffer;
+    }
+
+    // The exports, each taken from the DLL of the process's bitness.
+    public static class Native
+    {
+        static readonly bool Is64 = IntPtr.Size == 8;
+
+        public static IntPtr DllInit(IntPtr numberBuffer) =>
+            Is64 ? Native64.DllInit(numberBuffer) : Native32.DllInit(numberBuffer);
+        public static int Dll_Info() => Is64 ? Native64.Dll_Info() : Native32.Dll_Info();
+        public static int VeskClose(uint handle) =>
+            Is64 ? Native64.VeskClose(handle) : Native32.VeskClose(handle);
+        public static int VeskGetPos(uint handle) =>
+            Is64 ? Native64.VeskGetPos(handle) : Native32.VeskGetPos(handle);
+        public static uint VeskGetSiz(uint handle) =>
+            Is64 ? Native64.VeskGetSiz(handle) : Native32.VeskGetSiz(handle);
+        public static uint VeskOpenR(string fileName) =>
+            Is64 ? Native64.VeskOpenR(fileName) : Native32.VeskOpenR(fileName);
+        public static uint VeskOpenRW(string fileName) =>
+            Is64 ? Native64.VeskOpenRW(fileName) : Native32.VeskOpenRW(fileName);
+        public static uint VeskOpenW(string fileName) =>
+            Is64 ? Native64.VeskOpenW(fileName) : Native32.VeskOpenW(fileName);
+        public static uint VeskRead(uint handle, byte[] buffer, uint offset, uint count) =>
+            Is64 ? Native64.VeskRead(handle, buffer, offset, count)
+                 : Native32.VeskRead(handle, buffer, offset, count);
+        public static uint VeskSeek(uint handle) =>
+            Is64 ? Native64.VeskSeek(handle) : Native32.VeskSeek(handle);
+        public static int VeskSetEOF(uint handle) =>
+            Is64 ? Native64.VeskSetEOF(handle) : Native32.VeskSetEOF(handle);
+        public static uint VeskWrite(uint handle, byte[] buffer, uint offset, uint count) =>
+            Is64 ? Native64.VeskWrite(handle, buffer, offset, count)
+                 : Native32.VeskWrite(handle, buffer, offset, count);
+    }
+
+    // Vesk.dll: 32-bit, stdcall. A byte[] is pinned for the call, which is
+    // all a transfer needs; the number buffer is not one.
+    static class Native32
+    {
+        const string Library = "Vesk.dll";
+        const CallingConvention Convention = CallingConvention.StdCall;
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern IntPtr DllInit(IntPtr numberBuffer);
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern int Dll_Info();
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern int VeskClose(uint handle);
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern int VeskGetPos(uint handle);
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern uint VeskGetSiz(uint handle);
+        [DllImport(Library, CallingConvention = Convention, CharSet = CharSet.Ansi)]
+        public static extern uint VeskOpenR(string fileName);
+        [DllImport(Library, CallingConvention = Convention, CharSet = CharSet.Ansi)]
+        public static extern uint VeskOpenRW(string fileName);
+        [DllImport(Library, CallingConvention = Convention, CharSet = CharSet.Ansi)]
+        public static extern uint VeskOpenW(string fileName);
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern uint VeskRead(uint handle, byte[] buffer, uint offset, uint count);
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern uint VeskSeek(uint handle);
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern int VeskSetEOF(uint handle);
+        [DllImport(Library, CallingConvention = Convention)]
+        public static extern uint VeskWrite(uint handle, byte[] buffer, uint offset, uint count);
+    }
+
+    // Vesk64.dll: 64-bit, the platform's one convention.
+    static class Native64
+    {
+        const string Library = "Vesk64.dll";
+        [DllImport(Library)]
+        public static extern IntPtr DllInit(IntPtr numberBuffer);
+        [DllImport(Library)]
+        public static extern int Dll_Info();
+        [DllImport(Library)]
+        public static extern int VeskClose(uint handle);
+        [DllImport(Library)]
+        public static extern int VeskGetPos(uint handle);
+        [DllImport(Library)]
+        public static extern uint VeskGetSiz(uint handle);
+        [DllImport(Library, CharSet = CharSet.Ansi)]
+        public static extern uint VeskOpenR(string fileName);
+        [DllImport(Library, CharSet = CharSet.Ansi)]
+        public static extern uint VeskOpenRW(string fileName);
+        [DllImport(Library, CharSet = CharSet.Ansi)]
+        public static extern uint VeskOpenW(string fileName);
+        [DllImport(Library)]
+        public static extern uint VeskRead(uint handle, byte[] buffer, uint offset, uint count);
+        [DllImport(Library)]
+        public static extern uint VeskSeek(uint handle);
+        [DllImport(Library)]
+        public static extern int VeskSetEOF(uint handle);
+        [DllImport(Library)]
+        public static extern uint VeskWrite(uint handle, byte[] buffer, uint offset, uint count);
+    }
+
+    // Writes a size or position into the number buffer.
+    public static void PutNumber(ulong value)
+    {
+        if (value > LargestNumber)
+            throw new ArgumentOutOfRangeException(nameof(value), "no size or position Vesk carries");
+        byte[] text = Encoding.ASCII.GetBytes(value.ToString());
+        lock (Gate)
+        {
+            Marshal.Copy(text, 0, numberBuffer, text.Length);
+            Marshal.WriteByte(numberBuffer, text.Length, 0);
+        }
+    }
+
+    // The number buffer's text as the library left it ("01048576"); "" where
+    // it could not tell.
+    public static string NumberText()
+    {
+        lock (Gate)
+            return Marshal.PtrToStringAnsi(numberBuffer);
+    }
+
+    // The number buffer's value, or null for the empty text.
+    public static ulong? Number()
+    {
+        ulong value;
+        return ulong.TryParse(NumberText(), out value) ? value : (ulong?)null;
+    }
+
+    // VeskOpenR: the handle, or null when the open was refused or the table
+    // is full (the library answers InvalidHandle or 0).
+    public static uint? OpenForReading(string fileName)
+    {
+        uint handle;
+        lock (Gate)
+            handle = Native.VeskOpenR(fileName);
+        return handle == 0 || handle == InvalidHandle ? (uint?)null : handle;
+    }
+
+    // The file's whole size, or null when the system cannot tell it.
+    public static ulong? Size(uint handle)
+    {
+        lock (Gate)
+        {
+            Native.VeskGetSiz(handle);
+            return Number();
+        }
+    }
+
+    // Moves to position; true when the library's echo says it moved there.
+    public static bool Seek(uint handle, ulong position)
+    {
+        lock (Gate)
+        {
+            PutNumber(position);
+            Native.VeskSeek(handle);
+            return Number() == position;
+        }
+    }
+
+    // Up to count bytes from position, or null when the move was refused.
+    public static byte[] ReadRange(uint handle, ulong position, uint count)
+    {
+        byte[] buffer = new byte[(long)count + 1];  // the bytes and the NUL behind them
+        uint got;
+        lock (Gate)
+        {
+            if (!Seek(handle, position))
+                return null;
+            got = Native.VeskRead(handle, buffer, 0, count);
+        }
+        Array.Resize(ref buffer, (int)got);
+        return buffer;
+    }
+
+    // VeskClose: true when the system closed the handle.
+    public static bool Close(uint handle)
+    {
+        lock (Gate)
+            return Native.VeskClose(handle) != 0;
+    }
+}

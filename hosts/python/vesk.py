@@ -1,0 +1,131 @@
+"""Vesk for Python hosts, through ctypes.
+
+    import vesk
+    vesk.load()                        # or vesk.load("/path/to/libvesk.so.2")
+    handle = vesk.open_for_reading("big.bin")
+    if handle is not None:
+        data = vesk.read_range(handle, 4294967301, 512)   # bytes, or None
+        print(vesk.size(handle), len(data))
+        vesk.close(handle)
+
+The module registers one number buffer of its own, which lives as long as
+the module, and passes sizes and positions through it as the library's
+decimal text; Python's integers carry every value whole. ctypes lets other
+threads run during a call, so every call goes through one lock: the library
+must not be entered twice at once. The whole contract is include/vesk.h.
+"""
+import ctypes
+import sys
+import threading
+
+NUMBER_BUFFER_SIZE = 21
+LARGEST_NUMBER = 999999999999999999
+INVALID_HANDLE = 0xFFFFFFFF
+
+_lock = threading.RLock()
+_number = ctypes.create_string_buffer(NUMBER_BUFFER_SIZE)
+_library = None
+
+_HANDLE = ctypes.c_uint32
+_DECLARATIONS = {
+    "DllInit": ([ctypes.c_void_p], ctypes.c_void_p),
+    "Dll_Info": ([], ctypes.c_int32),
+    "VeskClose": ([_HANDLE], ctypes.c_int32),
+    "VeskGetPos": ([_HANDLE], ctypes.c_int32),
+    "VeskGetSiz": ([_HANDLE], ctypes.c_uint32),
+    "VeskOpenR": ([ctypes.c_char_p], _HANDLE),
+    "VeskOpenRW": ([ctypes.c_char_p], _HANDLE),
+    "VeskOpenW": ([ctypes.c_char_p], _HANDLE),
+    "VeskRead": ([_HANDLE, ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint32], ctypes.c_uint32),
+    "VeskSeek": ([_HANDLE], _HANDLE),
+    "VeskSetEOF": ([_HANDLE], ctypes.c_int32),
+    "VeskWrite": ([_HANDLE, ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint32], ctypes.c_uint32),
+}
+
+
+def _default_name():
+    if sys.platform == "win32":
+        return "Vesk64.dll" if ctypes.sizeof(ctypes.c_void_p) == 8 else "Vesk.dll"
+    return "libvesk.so.2"  # the run-time name: libvesk.so comes with the -dev package only
+
+
+def load(path=None):
+    """Loads the library once (from path, else by the platform's name) and
+    registers the module's number buffer. Returns the ctypes library."""
+    global _library
+    with _lock:
+        if _library is None:
+            name = path or _default_name()
+            # Vesk.dll is stdcall: WinDLL; every other build: the C convention.
+            library = ctypes.WinDLL(name) if sys.platform == "win32" else ctypes.CDLL(name)
+            for export, (arguments, result) in _DECLARATIONS.items():
+                function = getattr(library, export)
+                function.argtypes = arguments
+                function.restype = result
+            library.DllInit(_number)
+            _library = library
+        return _library
+
+
+def call(export, *arguments):
+    """Any export by name, with the lock held."""
+    with _lock:
+        return getattr(load(), export)(*arguments)
+
+
+def put_number(value):
+    """Writes a size or position (0 to LARGEST_NUMBER) into the number buffer."""
+    if not 0 <= value <= LARGEST_NUMBER:
+        raise ValueError(f"{value} is no size or position the library carries")
+    with _lock:
+        _number.value = str(value).encode("ascii")
+
+
+def number_text():
+    """The number buffer's text as the library left it ("01048576"); "" where
+    it could not tell."""
+    with _lock:
+        return _number.value.decode("latin-1")
+
+
+def number():
+    """The number buffer's value as an int, or None for the empty text."""
+    text = number_text()
+    return int(text) if text.isdigit() else None
+
+
+def open_for_reading(name):
+    """VeskOpenR: the handle, or None when the open was refused or the table
+    is full (the library answers VESK_INVALID_HANDLE or 0)."""
+    handle = call("VeskOpenR", name.encode() if isinstance(name, str) else name)
+    return None if handle in (0, INVALID_HANDLE) else handle
+
+
+def size(handle):
+    """The file's whole size, or None when the system cannot tell it."""
+    with _lock:
+        call("VeskGetSiz", handle)
+        return number()
+
+
+def seek(handle, position):
+    """Moves to position; True when the library's echo says it moved there."""
+    with _lock:
+        put_number(position)
+        call("VeskSeek", handle)
+        return number() == position
+
+
+def read_range(handle, position, count):
+    """Up to count bytes from position, or None when the move was refused."""
+    buffer = ctypes.create_string_buffer(count + 1)  # the bytes and the NUL behind them
+    with _lock:
+        if not seek(handle, position):
+            return None
+        got = call("VeskRead", handle, buffer, 0, count)
+    return buffer.raw[:got]
+
+
+def close(handle):
+    """VeskClose: True when the system closed the handle."""
+    return call("VeskClose", handle) != 0
