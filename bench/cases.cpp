@@ -112,7 +112,7 @@ constexpr std::size_t kValueMask = kValues - 1;
 
 }  // namespace
 
-std::vector<PairedCase> MakeCases(const ScratchDirectory& scratch, bool quick) {
+std::vector<PairedCase> MakeCases(const vesk_test::ScratchDirectory& scratch, bool quick) {
   static Fixture f;
   const std::uint64_t random_size = quick ? (64ull << 20) : kRandomFileSize;
   f.sequential_path = MakeFile(scratch, "sequential.bin", kSequentialFileSize, kSequentialFileSize);

@@ -11,7 +11,7 @@
 namespace vesk_bench {
 
 // Makes the files and returns the cases; the files live as long as scratch.
-std::vector<PairedCase> MakeCases(const ScratchDirectory& scratch, bool quick);
+std::vector<PairedCase> MakeCases(const vesk_test::ScratchDirectory& scratch, bool quick);
 
 }  // namespace vesk_bench
 

@@ -66,7 +66,8 @@ int Run(int argc, char** argv) {
 
   std::vector<PairedResult> results;
   {
-    ScratchDirectory scratch(scratch_parent);
+    vesk_test::ScratchDirectory scratch(scratch_parent, "vesk-bench-");
+    SetRunScratch(&scratch.path());
     for (const PairedCase& paired : MakeCases(scratch, quick)) {
       results.push_back(RunPaired(paired, settings));
       const PairedResult& r = results.back();
@@ -74,6 +75,8 @@ int Run(int argc, char** argv) {
                    r.group.c_str(), r.name.c_str(), r.vesk_ns, r.other_ns, r.ratio, r.ratio_low,
                    r.ratio_high);
     }
+    CloseRunFiles();
+    SetRunScratch(nullptr);
   }
 #if defined(_WIN32)
   char program[MAX_PATH] = {};

@@ -22,47 +22,21 @@ namespace {
 const std::filesystem::path* current_scratch = nullptr;
 void (*file_closer)() = nullptr;
 
-void RemoveScratch(const std::filesystem::path& path) {
-  if (file_closer != nullptr) {
-    file_closer();
-    file_closer = nullptr;
-  }
-  std::error_code error;
-  std::filesystem::remove_all(path, error);
-  if (error) {
-    std::fprintf(stderr, "vesk_bench: cannot remove %s: %s\n", path.string().c_str(),
-                 error.message().c_str());
-  }
-}
-
 }  // namespace
 
-ScratchDirectory::ScratchDirectory(const std::filesystem::path& parent) {
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path_ = parent / ("vesk-bench-" + std::to_string(stamp) + "-" + std::to_string(attempt));
-    std::error_code error;
-    if (std::filesystem::create_directory(path_, error)) {
-      current_scratch = &path_;
-      return;
-    }
-  }
-  std::fprintf(stderr, "vesk_bench: cannot make a scratch directory in %s\n",
-               parent.string().c_str());
-  std::exit(1);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  RemoveScratch(path_);
-  current_scratch = nullptr;
-}
-
-std::string ScratchDirectory::PathOf(const std::string& name) const {
-  return (path_ / name).string();
+void SetRunScratch(const std::filesystem::path* scratch) {
+  current_scratch = scratch;
 }
 
 void SetFileCloser(void (*close_files)()) {
   file_closer = close_files;
+}
+
+void CloseRunFiles() {
+  if (file_closer != nullptr) {
+    file_closer();
+    file_closer = nullptr;
+  }
 }
 
 std::filesystem::path DefaultScratchParent() {
@@ -75,14 +49,16 @@ std::filesystem::path DefaultScratchParent() {
 
 void Fail(const std::string& what) {
   std::fprintf(stderr, "vesk_bench: %s\n", what.c_str());
+  CloseRunFiles();
   if (current_scratch != nullptr) {
-    RemoveScratch(*current_scratch);
+    std::error_code error;
+    std::filesystem::remove_all(*current_scratch, error);
   }
   std::exit(1);
 }
 
-std::string MakeFile(const ScratchDirectory& scratch, const std::string& name, std::uint64_t size,
-                     std::uint64_t written) {
+std::string MakeFile(const vesk_test::ScratchDirectory& scratch, const std::string& name,
+                     std::uint64_t size, std::uint64_t written) {
   const std::string path = scratch.PathOf(name);
   {
     std::FILE* file = std::fopen(path.c_str(), "wb");

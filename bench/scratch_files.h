@@ -8,43 +8,35 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_directory.h"
+
 namespace vesk_bench {
 
 inline constexpr std::uint64_t kSequentialFileSize = 64ull << 20;
 // Random reads land anywhere in a sparse file of 6 GiB: positions past 4 GiB.
 inline constexpr std::uint64_t kRandomFileSize = 6ull << 30;
 
-// A fresh directory under parent (tmpfs where there is one, for page-cache
-// figures without writeback), removed with everything in it when the
-// object goes, and by Fail.
-class ScratchDirectory {
- public:
-  explicit ScratchDirectory(const std::filesystem::path& parent);
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  std::string PathOf(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-// Where scratch directories go by default.
+// Where the run's scratch directory goes by default: tmpfs where there is
+// one, for page-cache figures without writeback.
 std::filesystem::path DefaultScratchParent();
+
+// The run's scratch directory, for Fail to remove (null: none).
+void SetRunScratch(const std::filesystem::path* scratch);
 
 // Says what went wrong, closes the files, removes the scratch directory and
 // ends the run.
 [[noreturn]] void Fail(const std::string& what);
 
 // What closes every file of the run: Windows removes no file that is open,
-// so it runs before the scratch directory goes, also from Fail.
+// so it runs before the scratch directory goes (CloseRunFiles), also from
+// Fail.
 void SetFileCloser(void (*close_files)());
+void CloseRunFiles();
 
 // A file of size bytes, written through up to written bytes (the rest
 // sparse) and read once so that it is in the page cache.
-std::string MakeFile(const ScratchDirectory& scratch, const std::string& name, std::uint64_t size,
-                     std::uint64_t written);
+std::string MakeFile(const vesk_test::ScratchDirectory& scratch, const std::string& name,
+                     std::uint64_t size, std::uint64_t written);
 
 // The system's own calls on a file opened for reading and writing.
 struct SystemFile {

@@ -17,8 +17,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/vesk.h DESTINATION ${CMAKE_INSTALL_I
   COMPONENT development)
 if(WIN32)
   # Vesk.lib (Vesk64.lib), made beside the DLL for the Microsoft linker.
-  install(FILES ${PROJECT_BINARY_DIR}/lib/$<TARGET_FILE_BASE_NAME:vesk>.lib
-    DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+  install(FILES ${VESK_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT development)
 endif()
 if(TARGET vesk_tool)
   install(TARGETS vesk_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)

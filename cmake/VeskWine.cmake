@@ -31,6 +31,12 @@ function(vesk_wine_runner out_variable program_overrides)
 endfunction()
 vesk_wine_runner(CMAKE_CROSSCOMPILING_EMULATOR "")
 
+# The same environment for the scripts (scripts/lib/wine.sh), one NAME=value
+# a line.
+list(JOIN VESK_WINE_ENVIRONMENT "\n" vesk_wine_lines)
+file(WRITE ${PROJECT_BINARY_DIR}/wine-environment
+  "${vesk_wine_lines}\nVESK_WINE=${VESK_WINE}\nVESK_WINESERVER=${VESK_WINESERVER}\n")
+
 # Creating a prefix takes a while and must not race the tests, so the build
 # makes it once.
 set(VESK_WINEPREFIX_STAMP ${VESK_WINEPREFIX}/system.reg)

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Debian packages the scripts need, installed when missing.
 #
 # Usage: vesk_require_packages package...
@@ -40,7 +41,9 @@ vesk_require_packages() {
 }
 
 VESK_LINUX_PACKAGES="cmake make g++ pkg-config python3 googletest libgtest-dev libgmock-dev
-  clang-14 clang libclang-rt-14-dev clang-format valgrind"
+  clang-14 clang libclang-rt-14-dev clang-format valgrind shellcheck"
+# The hosts the guide's examples run in (docs/hosts.md).
+VESK_HOST_PACKAGES="mono-mcs mono-runtime luajit gambas3-scripter nodejs"
 # The cross builds of the Linux library: Debian's cross compilers, whose
 # programs run under qemu-user (i386 ones on this kernel). scripts/test
 # builds two of them, scripts/test-ports all.

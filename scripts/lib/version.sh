@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # The version of include/vesk.h, its one definition, as the build reads it.
 # Usage: vesk_version (prints 2.0.0)
 vesk_version() {

@@ -54,11 +54,7 @@ FileSlot* AddSlot(std::uint32_t handle, std::uint8_t mode) {
   return nullptr;
 }
 
-void AdvancePosition(std::uint32_t handle, std::uint32_t count) {
-  AdvanceSlotPosition(FindSlot(handle), count);
-}
-
-void AdvanceSlotPosition(FileSlot* slot, std::uint32_t count) {
+void AdvancePosition(FileSlot* slot, std::uint32_t count) {
   if (slot == nullptr) {
     return;
   }

@@ -31,16 +31,15 @@ extern FileSlot FileTable[kFileTableSlots];
 FileSlot* FindSlot(std::uint32_t handle);
 bool HasFreeSlot();
 FileSlot* AddSlot(std::uint32_t handle, std::uint8_t mode);
-// Adds count as the unsigned byte count it is: a transfer of 2^31 bytes or
-// more moves the position forward like any other. Leaves WorkValue holding
-// the new position and TransferCount the count; a handle without a slot
-// changes nothing.
-void AdvancePosition(std::uint32_t handle, std::uint32_t count);
-// The same for a slot already found (none: nothing changes). Reads and
-// writes find their slot before the transfer: after a system call the
-// processor's predictions are often cold, so the less work behind it the
-// better, and the table does not change in between.
-void AdvanceSlotPosition(FileSlot* slot, std::uint32_t count);
+// Advances a slot's position by the bytes a read or write moved (none, the
+// handle had no slot: nothing changes). Takes the slot, not the handle:
+// reads and writes find their slot before the transfer, since after a system
+// call the processor's predictions are often cold and the less work behind
+// it the better, and the table does not change in between. Adds count as the
+// unsigned byte count it is: a transfer of 2^31 bytes or more moves the
+// position forward like any other. Leaves WorkValue holding the new position
+// and TransferCount the count.
+void AdvancePosition(FileSlot* slot, std::uint32_t count);
 void RemoveSlot(std::uint32_t handle);
 
 }  // namespace vesk

@@ -70,7 +70,7 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
   if (address != 0 && outcome != vesk::platform::TransferOutcome::kMemoryRefused) {
     destination[moved] = '\0';
   }
-  vesk::AdvanceSlotPosition(slot, moved);
+  vesk::AdvancePosition(slot, moved);
   return moved;
 }
 
@@ -80,7 +80,7 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
   vesk::FileSlot* slot = vesk::FindSlot(handle);
   vesk::platform::WriteSystemFile(handle, source, count, &vesk::TransferCount);
   const std::uint32_t moved = vesk::TransferCount;
-  vesk::AdvanceSlotPosition(slot, moved);
+  vesk::AdvancePosition(slot, moved);
   return moved;
 }
 

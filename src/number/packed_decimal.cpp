@@ -43,7 +43,7 @@ std::uint32_t DivideByTenToTheEight(std::uint64_t value, std::uint64_t* quotient
 
 }  // namespace
 
-int PackDigits(std::uint64_t magnitude, PackedDecimal* packed) {
+void PackDigits(std::uint64_t magnitude, PackedDecimal* packed) {
   std::uint8_t* bytes = packed->bytes;
   int count = 0;
   // Eight digits at a time while the value is large: one 64-bit division
@@ -64,7 +64,6 @@ int PackDigits(std::uint64_t magnitude, PackedDecimal* packed) {
     rest /= 100;
   }
   bytes[count] = kPairTables.packed_of_pair[rest];
-  return rest == 0 && count == 0 ? 0 : count + 1;
 }
 
 PackedDecimal PackDecimal(std::int64_t value) {
@@ -97,11 +96,6 @@ std::uint64_t UnpackDigits(const PackedDecimal& packed) {
   word = (word & kLowPairs) + 10000 * ((word >> 16) & kLowPairs);
   const std::uint64_t sixteen = (word & 0xFFFFFFFFu) + std::uint64_t{kTenToTheEight} * (word >> 32);
   return sixteen + 10000000000000000ull * kPairTables.pair_of_packed[packed.bytes[8]];
-}
-
-std::int64_t UnpackDecimal(const PackedDecimal& packed) {
-  const auto value = static_cast<std::int64_t>(UnpackDigits(packed));
-  return (packed.bytes[kPackedSignByte] & kPackedNegative) != 0 ? -value : value;
 }
 
 }  // namespace vesk

@@ -29,13 +29,9 @@ struct PackedDecimal {
 PackedDecimal PackDecimal(std::int64_t value);
 
 // The digit bytes of a magnitude below 10^18 into packed, which must be all
-// zero; returns how many bytes there are up to the highest one that is not
-// zero (0 for zero). Works upward from the lowest pair and stops when the
-// magnitude runs out, so small values cost little.
-int PackDigits(std::uint64_t magnitude, PackedDecimal* packed);
-
-// Every nibble must be a decimal digit; the caller makes sure of it.
-std::int64_t UnpackDecimal(const PackedDecimal& packed);
+// zero. Works upward from the lowest pair and stops when the magnitude runs
+// out, so small values cost little.
+void PackDigits(std::uint64_t magnitude, PackedDecimal* packed);
 
 // The magnitude held in the nine digit bytes.
 std::uint64_t UnpackDigits(const PackedDecimal& packed);

@@ -67,7 +67,7 @@ TEST_F(FileTableTest, HandleZeroNamesNoSlotEvenWhenSlotsAreFree) {
   AddSlot(0x40, vesk::kModeRead);
   EXPECT_EQ(FindSlot(0), nullptr);
   const auto before = TakeSnapshot();
-  AdvancePosition(0, 10);
+  AdvancePosition(FindSlot(0), 10);
   RemoveSlot(0);
   EXPECT_TRUE(vesk_test::SameState(before, TakeSnapshot()));
 }
@@ -83,7 +83,7 @@ TEST_F(FileTableTest, AdvancingAHandleWithoutSlotChangesNothingAtAll) {
   vesk::WorkValue = vesk::WorkValueHalves{11, 22};
   vesk::TransferCount = 33;
   const auto before = TakeSnapshot();
-  AdvancePosition(0x40, 100);
+  AdvancePosition(FindSlot(0x40), 100);
   EXPECT_TRUE(vesk_test::SameState(before, TakeSnapshot()));
 }
 
@@ -96,13 +96,11 @@ struct AdvanceCase {
 class AdvancePositionTest : public FileTableTest,
                             public ::testing::WithParamInterface<AdvanceCase> {};
 
-TEST_P(AdvancePositionTest, AddsTheCountAndLeavesTheWorkStateBehind) {
+TEST_P(AdvancePositionTest, AddsTheCountAsTheUnsignedByteCountItIs) {
   vesk::FileSlot* slot = AddSlot(0x40, vesk::kModeRead);
   slot->position = GetParam().start;
-  AdvancePosition(0x40, GetParam().count);
+  AdvancePosition(slot, GetParam().count);
   EXPECT_EQ(slot->position, GetParam().end);
-  EXPECT_EQ(vesk::WorkValueWhole(), GetParam().end);
-  EXPECT_EQ(vesk::TransferCount, GetParam().count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, AdvancePositionTest,
@@ -113,13 +111,5 @@ INSTANTIATE_TEST_SUITE_P(Counts, AdvancePositionTest,
                                            // Counts of 2^31 and more still move forward.
                                            AdvanceCase{0, 0x80000000u, 2147483648},
                                            AdvanceCase{10, 0xFFFFFFFFu, 4294967305}));
-
-TEST_F(FileTableTest, APositionPastFourGibibytesKeepsBothHalves) {
-  vesk::FileSlot* slot = AddSlot(0x40, vesk::kModeRead);
-  slot->position = 4294967295;
-  AdvancePosition(0x40, 1);
-  EXPECT_EQ(vesk::WorkValue.high, 1u);
-  EXPECT_EQ(vesk::WorkValue.low, 0u);
-}
 
 }  // namespace

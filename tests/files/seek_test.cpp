@@ -36,6 +36,18 @@ class SeekTest : public LibraryTest {
                                           vesk::platform::kShareRead | vesk::platform::kShareWrite,
                                           vesk::platform::kOpenExisting);
   }
+  // The echo of a request that does not move a handle without a slot whose
+  // system pointer stands at 12: where that pointer stands.
+  std::string EchoWithoutSlot(const char* request) {
+    const vesk::platform::Handle direct = OpenWithoutSlot();
+    char buffer[16];
+    VeskRead(direct, buffer, 0, 12);
+    SetText(request);
+    EXPECT_EQ(VeskSeek(direct), direct);
+    const std::string echo = Text();
+    vesk::platform::CloseSystemHandle(direct);
+    return echo;
+  }
 
   VeskHandle handle_ = 0;
 };
@@ -100,16 +112,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, SeekOutsideTheFormTest,
                                            "00000000000000000."));
 
 TEST_F(SeekTest, OutsideTheFormWithoutSlotEchoesWhereTheSystemPointerStands) {
-  const vesk::platform::Handle direct = OpenWithoutSlot();
-  char buffer[16];
-  VeskRead(direct, buffer, 0, 12);
-  SetText("-1");
-  EXPECT_EQ(VeskSeek(direct), direct);
-  EXPECT_EQ(Text(), "12");
+  EXPECT_EQ(EchoWithoutSlot("-1"), "12");
   SetText("-1");
   EXPECT_EQ(VeskSeek(0x12345678), 0x12345678u);
   EXPECT_EQ(Text(), "");  // the system cannot say
-  vesk::platform::CloseSystemHandle(direct);
 }
 
 TEST_F(SeekTest, AHandleWithoutSlotIsMovedButNotTracked) {
@@ -152,13 +158,7 @@ TEST_F(SeekTest, AMoveTheSystemRefusesLeavesThePositionAndEchoesTheOneInForce) {
   EXPECT_EQ(NextByte(), ByteAt(300));
 
   // Without a slot the echo is where the system's pointer stands.
-  const vesk::platform::Handle direct = OpenWithoutSlot();
-  char buffer[16];
-  VeskRead(direct, buffer, 0, 12);
-  SetText("999999999999999999");
-  EXPECT_EQ(VeskSeek(direct), direct);
-  EXPECT_EQ(Text(), "12");
-  vesk::platform::CloseSystemHandle(direct);
+  EXPECT_EQ(EchoWithoutSlot("999999999999999999"), "12");
 }
 
 }  // namespace

@@ -10,7 +10,13 @@ namespace {
 
 using vesk::PackDecimal;
 using vesk::PackedDecimal;
-using vesk::UnpackDecimal;
+
+// The library reads only the digit bytes back; the sign is the test's.
+std::int64_t UnpackDecimal(const PackedDecimal& packed) {
+  const auto magnitude = static_cast<std::int64_t>(vesk::UnpackDigits(packed));
+  return (packed.bytes[vesk::kPackedSignByte] & vesk::kPackedNegative) != 0 ? -magnitude
+                                                                            : magnitude;
+}
 
 std::vector<int> Bytes(const PackedDecimal& packed) {
   return std::vector<int>(packed.bytes, packed.bytes + 10);

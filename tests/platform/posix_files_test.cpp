@@ -34,6 +34,20 @@ constexpr std::uint32_t kShareAll = platform::kShareRead | platform::kShareWrite
 class PosixFilesTest : public ::testing::Test {
  protected:
   std::string PathOf(const std::string& name) const { return scratch_.PathOf(name); }
+  // A pipe whose reading end is opened through the layer, as a host names a
+  // pipe: its handle, and the writing end at *write_end.
+  static Handle OpenPipeReader(int* write_end) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+      return kInvalidHandle;
+    }
+    const std::string reader_path = "/proc/self/fd/" + std::to_string(ends[0]);
+    const Handle reader = platform::OpenSystemFile(reader_path.c_str(), platform::kGenericRead,
+                                                   kShareAll, platform::kOpenExisting);
+    close(ends[0]);
+    *write_end = ends[1];
+    return reader;
+  }
   vesk_test::ScratchDirectory scratch_;
 };
 
@@ -131,21 +145,17 @@ TEST_F(PosixFilesTest, AMoveInFrontOfTheStartIsRefusedAndThePointerStays) {
 // there, not a wait for the rest. The writer sends more only once the first
 // read has returned (or, if it never does, after a while).
 TEST_F(PosixFilesTest, APipeGivesWhatOneReadBrings) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  const std::string reader_path = "/proc/self/fd/" + std::to_string(ends[0]);
-  const Handle reader = platform::OpenSystemFile(reader_path.c_str(), platform::kGenericRead,
-                                                 kShareAll, platform::kOpenExisting);
+  int writer_end = -1;
+  const Handle reader = OpenPipeReader(&writer_end);
   ASSERT_NE(reader, kInvalidHandle);
-  close(ends[0]);
   std::atomic<bool> first_read_done{false};
-  ASSERT_EQ(write(ends[1], "abcde", 5), 5);
+  ASSERT_EQ(write(writer_end, "abcde", 5), 5);
   std::thread writer([&] {
     for (int wait = 0; wait < 300 && !first_read_done; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_EQ(write(ends[1], "fgh", 3), 3);
-    close(ends[1]);
+    ASSERT_EQ(write(writer_end, "fgh", 3), 3);
+    close(writer_end);
   });
   char buffer[32] = {};
   std::uint32_t moved = 0;
@@ -201,17 +211,14 @@ class Interrupter {
 // waits on a pipe ends with nothing instead of waiting on. The data that
 // comes later is there for the next read.
 TEST_F(PosixFilesTest, AHostsSignalEndsAReadThatWaitsOnAPipe) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  const std::string reader_path = "/proc/self/fd/" + std::to_string(ends[0]);
-  const Handle reader = platform::OpenSystemFile(reader_path.c_str(), platform::kGenericRead,
-                                                 kShareAll, platform::kOpenExisting);
-  close(ends[0]);
+  int writer_end = -1;
+  const Handle reader = OpenPipeReader(&writer_end);
+  ASSERT_NE(reader, kInvalidHandle);
   char buffer[8] = {};
   std::uint32_t moved = 7;
   TransferOutcome outcome = TransferOutcome::kDone;
   {
-    Interrupter interrupter([&] { ASSERT_EQ(write(ends[1], "late", 4), 4); });
+    Interrupter interrupter([&] { ASSERT_EQ(write(writer_end, "late", 4), 4); });
     outcome = platform::ReadSystemFile(reader, buffer, 4, &moved);
     interrupter.Stop();
   }
@@ -220,7 +227,7 @@ TEST_F(PosixFilesTest, AHostsSignalEndsAReadThatWaitsOnAPipe) {
   EXPECT_GE(interruptions.load(), 1);
   EXPECT_EQ(platform::ReadSystemFile(reader, buffer, 4, &moved), TransferOutcome::kDone);
   EXPECT_EQ(std::string(buffer, moved), "late");
-  close(ends[1]);
+  close(writer_end);
   platform::CloseSystemHandle(reader);
 }
 

@@ -13,11 +13,12 @@ namespace {
 std::atomic<unsigned> scratch_counter{0};
 }
 
-ScratchDirectory::ScratchDirectory() {
+ScratchDirectory::ScratchDirectory(const std::filesystem::path& parent, const std::string& prefix) {
+  const std::filesystem::path under =
+      parent.empty() ? std::filesystem::temp_directory_path() : parent;
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vesk-test-" + std::to_string(stamp) + "-" + std::to_string(scratch_counter++));
+    path_ = under / (prefix + std::to_string(stamp) + "-" + std::to_string(scratch_counter++));
     std::error_code error;
     if (std::filesystem::create_directory(path_, error)) {
       return;

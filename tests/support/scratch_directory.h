@@ -1,4 +1,5 @@
-// A fresh directory per test, removed afterwards.
+// A fresh directory for a test or a benchmark run, removed with everything
+// in it afterwards.
 #ifndef VESK_TESTS_SUPPORT_SCRATCH_DIRECTORY_H
 #define VESK_TESTS_SUPPORT_SCRATCH_DIRECTORY_H
 
@@ -10,7 +11,10 @@ namespace vesk_test {
 
 class ScratchDirectory {
  public:
-  ScratchDirectory();
+  // Under parent (the system's folder for temporary files unless given),
+  // named prefix, a time stamp and a count.
+  explicit ScratchDirectory(const std::filesystem::path& parent = std::filesystem::path(),
+                            const std::string& prefix = "vesk-test-");
   ~ScratchDirectory();
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
