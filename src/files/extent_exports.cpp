@@ -16,8 +16,9 @@ void WriteEmptyText() {
 }
 
 // For a seek that did not move: the tracked position when there is one,
-// else where the system's pointer stands.
-void EchoPositionInForce(VeskHandle handle) {
+// else where the system's pointer stands. Out of the way of the seeks that
+// move.
+[[gnu::noinline, gnu::cold]] void EchoPositionInForce(VeskHandle handle) {
   if (const vesk::FileSlot* slot = vesk::FindSlot(handle)) {
     vesk::SetWorkValueWhole(slot->position);
     vesk::FormatDecimal(vesk::NumberBuffer);
@@ -66,15 +67,16 @@ int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
   return 1;
 }
 
-// Flattened, as VeskRead is (where the build optimizes across files): little
-// should run behind the system call.
+// Flattened (where the build optimizes across files): the reading, the echo,
+// the lookup and the platform layer are folded in, the paths of a seek that
+// does not move are not.
 [[gnu::flatten]] VeskHandle VESK_CALL VeskSeek(VeskHandle handle) {
   if (vesk::NumberBuffer == nullptr) {
     return handle;
   }
   // Text outside the form names no position; moving to some guess of it
   // could put the next write anywhere in the file.
-  if (!vesk::ParseDecimal(vesk::NumberBuffer)) {
+  if (!vesk::ParseNumberBuffer(vesk::NumberBuffer)) {
     EchoPositionInForce(handle);
     return handle;
   }
@@ -84,7 +86,7 @@ int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
   // rendered and the slot found before the call, since after a system call
   // the processor's predictions are often cold and little should run
   // behind it.
-  vesk::FormatDecimal(vesk::NumberBuffer);
+  vesk::FormatNumberDigits(vesk::NumberBuffer);
   vesk::FileSlot* slot = vesk::FindSlot(handle);
   bool refused = false;
   vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,

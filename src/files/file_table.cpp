@@ -12,22 +12,23 @@ namespace {
 // The slot found last. A host works on one file for many calls in a row, so
 // it is looked at before the scan: a call on the nineteenth file then costs
 // what one on the first does. A handle has at most one slot, so the answer
-// is the scan's.
-int recent_slot = 0;
+// is the scan's. (A free slot holds 0, which the test of handle 0 below
+// keeps from ever matching.)
+FileSlot* recent_slot = &FileTable[0];
 
 }  // namespace
 
 FileSlot* FindSlot(std::uint32_t handle) {
+  if (recent_slot->handle == handle && handle != 0) {
+    return recent_slot;
+  }
   if (handle == 0) {
     return nullptr;
   }
-  if (FileTable[recent_slot].handle == handle) {
-    return &FileTable[recent_slot];
-  }
-  for (int k = 0; k < kFileTableSlots; ++k) {
-    if (FileTable[k].handle == handle) {
-      recent_slot = k;
-      return &FileTable[k];
+  for (FileSlot& slot : FileTable) {
+    if (slot.handle == handle) {
+      recent_slot = &slot;
+      return &slot;
     }
   }
   return nullptr;

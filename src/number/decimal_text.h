@@ -14,8 +14,21 @@ void FormatDecimal(char* destination);
 // for the digit in its low four bits (a blank reads as 0, "A" as 1). Returns
 // false, leaving WorkValue as it was, when the text is outside the form: a
 // character whose low four bits are 10 to 15, or a value of 10^18 or more.
-// Leading zero digits beyond the 18th character are accepted.
+// Leading zero digits beyond the 18th character are accepted. Reads nothing
+// behind the NUL.
 bool ParseDecimal(const char* source);
+
+// The same for the host's number buffer, whose first VESK_NUMBER_BUFFER_SIZE
+// bytes the host provides: it reads them whole, a word at a time, whatever
+// stands behind the NUL (which has no part in the result), and text of 21
+// characters or more as ParseDecimal does. It keeps the digits it read for
+// FormatNumberDigits.
+bool ParseNumberBuffer(const char* buffer);
+
+// Writes at destination what FormatDecimal writes for the value the last
+// ParseNumberBuffer that succeeded read, taken from its digits: the echo of
+// a seek, without rendering the value again.
+void FormatNumberDigits(char* destination);
 
 }  // namespace vesk
 

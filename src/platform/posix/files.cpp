@@ -93,6 +93,11 @@ bool AcceptableAsWindowsFile(const struct stat& status, std::uint32_t access, bo
   return created || !(writes && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0);
 }
 
+// What fstat tells of a file whose size is asked, in static storage like all
+// the library's state (calls never overlap): on the stack it would be
+// cleared and guarded on every call, for a value only the system writes.
+struct stat size_status;
+
 // Why Windows refuses what POSIX allows, as errno gives reasons.
 int WindowsRefusal(const struct stat& status) {
   return S_ISDIR(status.st_mode) ? EISDIR : EACCES;
@@ -169,27 +174,26 @@ std::int32_t CloseSystemHandle(Handle handle) {
   return posix::Succeeded(hosts_errno, 1);
 }
 
+// The size and the pointer calls make only system calls that leave errno
+// alone when they succeed, so the host's needs no keeping there.
 std::uint32_t GetSystemFileSize(Handle handle, std::uint32_t* size_high, bool* failed) {
-  const int hosts_errno = errno;
   *failed = true;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
     return posix::FailedFor(EBADF, 0xFFFFFFFFu);
   }
-  struct stat status = {};
-  if (fstat(open->descriptor, &status) != 0) {
+  if (fstat(open->descriptor, &size_status) != 0) {
     return 0xFFFFFFFFu;
   }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
+  const auto size = static_cast<std::uint64_t>(size_status.st_size);
   *failed = false;
   *size_high = static_cast<std::uint32_t>(size >> 32);
-  return posix::Succeeded(hosts_errno, static_cast<std::uint32_t>(size));
+  return static_cast<std::uint32_t>(size);
 }
 
 std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
                                    std::uint32_t* distance_high, std::uint32_t method,
                                    bool* failed) {
-  const int hosts_errno = errno;
   *failed = true;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
@@ -205,8 +209,7 @@ std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
   if (method == kFileCurrent) {
     origin = lseek(descriptor, 0, SEEK_CUR);
   } else if (method == kFileEnd) {
-    struct stat status = {};
-    origin = fstat(descriptor, &status) == 0 ? status.st_size : -1;
+    origin = fstat(descriptor, &size_status) == 0 ? size_status.st_size : -1;
   } else if (method != kFileBegin) {
     return posix::FailedFor(EINVAL, 0xFFFFFFFFu);
   }
@@ -230,7 +233,7 @@ std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
   if (distance_high != nullptr) {
     *distance_high = static_cast<std::uint32_t>(position >> 32);
   }
-  return posix::Succeeded(hosts_errno, static_cast<std::uint32_t>(position));
+  return static_cast<std::uint32_t>(position);
 }
 
 std::int32_t SetSystemEndOfFile(Handle handle) {

@@ -18,8 +18,10 @@ static_assert(kMaxOpenHandles < (1 << kRecordBits), "every record number fits it
 static_assert(kGenerationShift + kGenerationBits == 32, "the generation takes the rest");
 
 struct HandleRecord {
+  // The handle while the record is open, else 0 (which no handle is): one
+  // comparison finds an open handle and refuses every other value.
+  Handle open_handle;
   bool reserved;
-  bool open;
   std::uint32_t generation;
   OpenHandle handle;
 };
@@ -32,12 +34,11 @@ Handle HandleOf(int record) {
 }
 
 int RecordOfHandle(Handle handle) {
-  const int record = static_cast<int>((handle >> kRecordShift) & kRecordMask) - 1;
-  if (record < 0 || record >= kMaxOpenHandles || !records[record].open ||
-      HandleOf(record) != handle) {
+  const auto record = ((handle >> kRecordShift) & kRecordMask) - 1;
+  if (record >= static_cast<Handle>(kMaxOpenHandles) || records[record].open_handle != handle) {
     return -1;
   }
-  return record;
+  return static_cast<int>(record);
 }
 
 }  // namespace
@@ -59,20 +60,24 @@ void CancelHandleRecord(int record) {
 Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
   HandleRecord& entry = records[record];
   entry.generation = (entry.generation + 1) & kGenerationMask;
-  entry.open = true;
+  entry.open_handle = HandleOf(record);
   entry.handle = OpenHandle{descriptor, regular_file};
-  return HandleOf(record);
+  return entry.open_handle;
 }
 
 const OpenHandle* FindOpenHandle(Handle handle) {
-  const int record = RecordOfHandle(handle);
-  return record < 0 ? nullptr : &records[record].handle;
+  const auto record = ((handle >> kRecordShift) & kRecordMask) - 1;
+  if (record >= static_cast<Handle>(kMaxOpenHandles)) {
+    return nullptr;
+  }
+  const HandleRecord& entry = records[record];
+  return entry.open_handle == handle ? &entry.handle : nullptr;
 }
 
 void ReleaseHandle(Handle handle) {
   const int record = RecordOfHandle(handle);
   if (record >= 0) {
-    records[record].open = false;
+    records[record].open_handle = 0;
     records[record].reserved = false;
     records[record].handle = OpenHandle{-1, false};
   }

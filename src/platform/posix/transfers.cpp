@@ -28,37 +28,36 @@ TransferOutcome Failure(std::uint32_t moved_so_far, std::uint32_t* moved) {
 }
 
 // A regular file gives the whole count unless its end comes first: the
-// system may move less per call than asked. A whole piece is tested first:
-// that is nearly every call, and after a system call the less runs before
-// returning, the better.
-TransferOutcome ReadRegularFile(int descriptor, char* bytes, std::uint32_t count,
-                                std::uint32_t* moved) {
+// system may move less per call than asked. The first call is made by the
+// caller, whose result this takes: nearly every read ends with it, and
+// after a system call the less runs before returning, the better. A call
+// that succeeds leaves errno alone, so the host's is not even looked at;
+// one a signal interrupted (which local file systems never are) is made
+// again and leaves EINTR behind.
+[[gnu::noinline]] TransferOutcome FinishRegularRead(int descriptor, char* bytes,
+                                                    std::uint32_t count, ssize_t result,
+                                                    std::uint32_t* moved) {
   std::uint32_t total = 0;
-  while (total < count) {
-    const std::uint32_t piece = FirstPiece(count - total);
-    const ssize_t result = read(descriptor, bytes + total, piece);
-    if (result == static_cast<ssize_t>(piece)) {
-      total += piece;
-      continue;
-    }
+  for (;;) {
     if (result > 0) {
       total += static_cast<std::uint32_t>(result);
-      continue;
-    }
-    if (result == 0) {
+    } else if (result == 0) {
       break;
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    // Memory that stops being writable part of the way: ReadFile refuses
-    // the whole read and leaves the file pointer, so this does too.
-    if (errno == EFAULT && total > 0) {
+    } else if (errno == EINTR) {
+      // Made again below.
+    } else if (errno == EFAULT && total > 0) {
+      // Memory that stops being writable part of the way: ReadFile refuses
+      // the whole read and leaves the file pointer, so this does too.
       lseek(descriptor, -static_cast<off_t>(total), SEEK_CUR);
       errno = EFAULT;
       return Failure(0, moved);
+    } else {
+      return Failure(total, moved);
     }
-    return Failure(total, moved);
+    if (total == count) {
+      break;
+    }
+    result = read(descriptor, bytes + total, FirstPiece(count - total));
   }
   *moved = total;
   return TransferOutcome::kDone;
@@ -66,27 +65,29 @@ TransferOutcome ReadRegularFile(int descriptor, char* bytes, std::uint32_t count
 
 // Never past the file-size limit, which would end the process. A short
 // write means the limit or a full disk: what landed is the answer, and
-// another try would only be refused.
-TransferOutcome WriteRegularFile(int descriptor, const char* bytes, std::uint32_t count,
-                                 std::uint32_t* moved) {
-  const std::uint32_t allowed = posix::RoomUnderSizeLimit(descriptor, count);
+// another try would only be refused. As for reads, the caller made the
+// first call, with as much as the limit allows.
+[[gnu::noinline]] TransferOutcome FinishRegularWrite(int descriptor, const char* bytes,
+                                                     std::uint32_t count, std::uint32_t allowed,
+                                                     ssize_t result, std::uint32_t* moved) {
   std::uint32_t total = 0;
-  while (total < allowed) {
+  for (;;) {
     const std::uint32_t piece = FirstPiece(allowed - total);
-    const ssize_t result = write(descriptor, bytes + total, piece);
     if (result == static_cast<ssize_t>(piece)) {
       total += piece;
-      continue;
-    }
-    if (result < 0 && errno == EINTR) {
-      continue;
-    }
-    // Short of the piece: the disk is full (the size limit was asked).
-    if (result > 0) {
+    } else if (result < 0 && errno == EINTR) {
+      // Made again below.
+    } else if (result > 0) {
+      // Short of the piece: the disk is full (the size limit was asked).
       *moved = total + static_cast<std::uint32_t>(result);
       return posix::FailedFor(ENOSPC, TransferOutcome::kRefused);
+    } else {
+      return Failure(total, moved);
     }
-    return Failure(total, moved);
+    if (total == allowed) {
+      break;
+    }
+    result = write(descriptor, bytes + total, FirstPiece(allowed - total));
   }
   *moved = total;
   return total == count ? TransferOutcome::kDone
@@ -141,40 +142,59 @@ TransferOutcome WriteOneCall(int descriptor, const char* bytes, std::uint32_t co
 
 TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t count,
                                std::uint32_t* moved) {
-  const int hosts_errno = errno;
-  *moved = 0;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
+    *moved = 0;
     return posix::FailedFor(EBADF, TransferOutcome::kRefused);
+  }
+  auto* bytes = static_cast<char*>(destination);
+  // Nearly every read: a regular file, a count from 1 up to what one call
+  // moves, and one call that moves it all.
+  if (open->regular_file && count - 1 < kLargestSingleTransfer - 1) {
+    const ssize_t result = read(open->descriptor, bytes, count);
+    if (result == static_cast<ssize_t>(count)) {
+      *moved = count;
+      return TransferOutcome::kDone;
+    }
+    return FinishRegularRead(open->descriptor, bytes, count, result, moved);
   }
   // A read of 0 bytes asks nothing of the system, and the end of a file is
   // a success, as on Windows.
   if (count == 0) {
-    return posix::Succeeded(hosts_errno, TransferOutcome::kDone);
+    *moved = 0;
+    return TransferOutcome::kDone;
   }
-  auto* bytes = static_cast<char*>(destination);
-  const TransferOutcome outcome = open->regular_file
-                                      ? ReadRegularFile(open->descriptor, bytes, count, moved)
-                                      : ReadOneCall(open->descriptor, bytes, count, moved);
-  return outcome == TransferOutcome::kDone ? posix::Succeeded(hosts_errno, outcome) : outcome;
+  if (!open->regular_file) {
+    return ReadOneCall(open->descriptor, bytes, count, moved);
+  }
+  return FinishRegularRead(open->descriptor, bytes, count,
+                           read(open->descriptor, bytes, FirstPiece(count)), moved);
 }
 
 TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
                                 std::uint32_t* moved) {
-  const int hosts_errno = errno;
   *moved = 0;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
     return posix::FailedFor(EBADF, TransferOutcome::kRefused);
   }
   if (count == 0) {
-    return posix::Succeeded(hosts_errno, TransferOutcome::kDone);
+    return TransferOutcome::kDone;
   }
   const auto* bytes = static_cast<const char*>(source);
-  const TransferOutcome outcome = open->regular_file
-                                      ? WriteRegularFile(open->descriptor, bytes, count, moved)
-                                      : WriteOneCall(open->descriptor, bytes, count, moved);
-  return outcome == TransferOutcome::kDone ? posix::Succeeded(hosts_errno, outcome) : outcome;
+  if (!open->regular_file) {
+    return WriteOneCall(open->descriptor, bytes, count, moved);
+  }
+  const std::uint32_t allowed = posix::RoomUnderSizeLimit(open->descriptor, count);
+  const ssize_t result = allowed == 0 ? 0 : write(open->descriptor, bytes, FirstPiece(allowed));
+  if (result == static_cast<ssize_t>(count)) {
+    *moved = count;
+    return TransferOutcome::kDone;
+  }
+  if (allowed == 0) {
+    return posix::FailedFor(EFBIG, TransferOutcome::kRefused);
+  }
+  return FinishRegularWrite(open->descriptor, bytes, count, allowed, result, moved);
 }
 
 }  // namespace vesk::platform
