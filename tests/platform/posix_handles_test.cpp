@@ -59,15 +59,17 @@ TEST_F(PosixHandlesTest, AClosedHandleIsRefusedEvenAfterItsPlaceIsReused) {
   EXPECT_EQ(platform::CloseSystemHandle(second), 1);
 }
 
-// Bits 2-10 hold the record number plus one, so values whose record field
-// lies past the last record must be refused without reading past the table.
+// Every value names one of the records (bits 2-9), and only the handle the
+// record was last bound to (with bit 10 and its generation) is open: values
+// without the mark bit, with low bits set, or of a record's next
+// generation are refused.
+constexpr Handle kMark = Handle{1} << 10;
 constexpr Handle kGenerationOne = Handle{1} << 11;
-constexpr Handle kFirstPastTheTable =
-    kGenerationOne | (static_cast<Handle>(vesk::platform::posix::kMaxOpenHandles + 1) << 2);
 
 TEST_F(PosixHandlesTest, MadeUpValuesAreNoHandles) {
-  for (const Handle made_up : {0u, 1u, 4u, 0x10004u, 0x12345678u, kFirstPastTheTable,
-                               kFirstPastTheTable - 4, 0xFFFFFFFCu, kInvalidHandle}) {
+  for (const Handle made_up :
+       {0u, 1u, 4u, kMark, kMark | 1u, kGenerationOne | 4u, kGenerationOne | kMark | (255u << 2),
+        0x10004u, 0x12345678u, 0xFFFFFFFCu, kInvalidHandle}) {
     std::uint32_t high = 0;
     bool failed = false;
     platform::GetSystemFileSize(made_up, &high, &failed);

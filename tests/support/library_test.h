@@ -18,13 +18,13 @@ namespace vesk_test {
 inline constexpr char kSentinel = '#';
 
 // Values no open gave out: 0, the failure value, values of no system's
-// making and, on Linux, the first handle value whose record lies past the
-// layer's table of 256 records and the largest handle value there is. (On
-// Windows small multiples of 4 are the process's real handles.)
+// making and, on Linux, a multiple of 4 without the mark bit of the layer's
+// handles and the largest handle value there is. (On Windows small
+// multiples of 4 are the process's real handles.)
 inline constexpr VeskHandle kUnknownHandles[] = {
     0u,          VESK_INVALID_HANDLE, 0x12345678u, 0x7FFF0001u,
 #if !defined(_WIN32)
-    0x00000C04u, 0xFFFFFFFCu,
+    0x00000804u, 0xFFFFFFFCu,
 #endif
 };
 

@@ -7,46 +7,57 @@ namespace vesk::platform::posix {
 
 namespace {
 
-// Bits 0-1 clear, bits 2-10 the record number plus one, bits 11-31 the
-// generation.
+// Bits 0-1 clear (as in every Windows handle), bits 2-9 the record number,
+// bit 10 set (so that no handle is 0), bits 11-31 the generation. Every
+// value names a record in the table: one comparison with the record's
+// handle tells an open handle from every other value.
 constexpr int kRecordShift = 2;
-constexpr int kRecordBits = 9;
-constexpr int kGenerationShift = kRecordShift + kRecordBits;
+constexpr int kRecordBits = 8;
+constexpr Handle kHandleMark = Handle{1} << (kRecordShift + kRecordBits);
+constexpr int kGenerationShift = kRecordShift + kRecordBits + 1;
 constexpr Handle kRecordMask = (Handle{1} << kRecordBits) - 1;
 constexpr std::uint32_t kGenerationMask = (std::uint32_t{1} << kGenerationBits) - 1;
-static_assert(kMaxOpenHandles < (1 << kRecordBits), "every record number fits its bits");
+static_assert(kMaxOpenHandles == (1 << kRecordBits), "the record bits name every record");
 static_assert(kGenerationShift + kGenerationBits == 32, "the generation takes the rest");
 
+// Sixteen bytes: a handle's record is found by a shift.
 struct HandleRecord {
-  // The handle while the record is open, else 0 (which no handle is): one
-  // comparison finds an open handle and refuses every other value.
+  // The handle while the record is open, else its closed value (below).
   Handle open_handle;
-  bool reserved;
-  std::uint32_t generation;
   OpenHandle handle;
+  std::uint32_t generation;
 };
+static_assert(sizeof(HandleRecord) == 16, "a record is found by a shift");
 
-HandleRecord records[kMaxOpenHandles] = {};
+// What a closed record holds in place of a handle: 0, which only the value
+// 0 could meet, and that value names record 0, which holds a value that
+// names record 1 instead. Neither carries the mark, so neither is a handle.
+constexpr Handle kClosedRecordZero = Handle{1} << kRecordShift;
+
+Handle ClosedValue(int record) {
+  return record == 0 ? kClosedRecordZero : 0;
+}
+
+HandleRecord records[kMaxOpenHandles] = {{kClosedRecordZero, {}, 0}};
+// Records an open is being made with, open or not yet.
+bool reserved[kMaxOpenHandles] = {};
 
 Handle HandleOf(int record) {
-  return (records[record].generation << kGenerationShift) |
-         (static_cast<Handle>(record + 1) << kRecordShift);
+  return (records[record].generation << kGenerationShift) | kHandleMark |
+         (static_cast<Handle>(record) << kRecordShift);
 }
 
 int RecordOfHandle(Handle handle) {
-  const auto record = ((handle >> kRecordShift) & kRecordMask) - 1;
-  if (record >= static_cast<Handle>(kMaxOpenHandles) || records[record].open_handle != handle) {
-    return -1;
-  }
-  return static_cast<int>(record);
+  const auto record = (handle >> kRecordShift) & kRecordMask;
+  return records[record].open_handle == handle ? static_cast<int>(record) : -1;
 }
 
 }  // namespace
 
 int ReserveHandleRecord() {
   for (int record = 0; record < kMaxOpenHandles; ++record) {
-    if (!records[record].reserved) {
-      records[record].reserved = true;
+    if (!reserved[record]) {
+      reserved[record] = true;
       return record;
     }
   }
@@ -54,7 +65,7 @@ int ReserveHandleRecord() {
 }
 
 void CancelHandleRecord(int record) {
-  records[record].reserved = false;
+  reserved[record] = false;
 }
 
 Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
@@ -66,19 +77,15 @@ Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
 }
 
 const OpenHandle* FindOpenHandle(Handle handle) {
-  const auto record = ((handle >> kRecordShift) & kRecordMask) - 1;
-  if (record >= static_cast<Handle>(kMaxOpenHandles)) {
-    return nullptr;
-  }
-  const HandleRecord& entry = records[record];
+  const HandleRecord& entry = records[(handle >> kRecordShift) & kRecordMask];
   return entry.open_handle == handle ? &entry.handle : nullptr;
 }
 
 void ReleaseHandle(Handle handle) {
   const int record = RecordOfHandle(handle);
   if (record >= 0) {
-    records[record].open_handle = 0;
-    records[record].reserved = false;
+    records[record].open_handle = ClosedValue(record);
+    reserved[record] = false;
     records[record].handle = OpenHandle{-1, false};
   }
 }

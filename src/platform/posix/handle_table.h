@@ -2,10 +2,11 @@
 //
 // A descriptor number is no handle: 0 is a valid descriptor and a reused
 // number would let a stale handle reach another file. Handles carry a record
-// number and a generation instead, are never 0 and never all ones (the low
-// two bits are clear, as on Windows), and a handle is refused as soon as its
-// record was closed, even after the record is reused. A handle's value comes
-// back only after 2^21 (2,097,152) further binds of its record.
+// number, a mark bit and a generation instead, are never 0 and never all
+// ones (the low two bits are clear, as on Windows), and a handle is refused
+// as soon as its record was closed, even after the record is reused. A
+// handle's value comes back only after 2^21 (2,097,152) further binds of its
+// record.
 #ifndef VESK_PLATFORM_POSIX_HANDLE_TABLE_H
 #define VESK_PLATFORM_POSIX_HANDLE_TABLE_H
 
