@@ -70,7 +70,6 @@ if(NOT VESK_LLVM_DLLTOOL)
     "llvm-dlltool not found; it makes ${VESK_DLL_NAME}.lib for the Microsoft linker. Install "
     "LLVM (Debian: apt-get install llvm-14) or set VESK_LLVM_DLLTOOL to the program.")
 endif()
-set(VESK_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/lib/${VESK_DLL_NAME}.lib)
 add_custom_command(
   OUTPUT ${VESK_MSVC_IMPORT_LIBRARY}
   COMMAND ${VESK_LLVM_DLLTOOL} -m ${VESK_DLLTOOL_MACHINE} ${VESK_DLLTOOL_KILL_AT}

@@ -4,6 +4,7 @@
 #include "files/file_table.h"
 #include "interface/work_state.h"
 #include "number/decimal_text.h"
+#include "number/seek_text.h"
 #include "platform/system.h"
 #include "vesk.h"
 
@@ -33,6 +34,46 @@ void WriteEmptyText() {
     return;
   }
   vesk::FormatDecimal(vesk::NumberBuffer);
+}
+
+// The move to the position read into WorkValue, whose text the number
+// buffer already holds as the echo: it is written, and the slot found,
+// before the call, since after a system call the processor's predictions
+// are often cold and little should run behind it. A move from the start of
+// the file that succeeds stores back the requested high half, so the echo
+// is the position set.
+VeskHandle MoveToPositionRead(VeskHandle handle) {
+  vesk::TransferCount = vesk::WorkValue.low;
+  vesk::FileSlot* slot = vesk::FindSlot(handle);
+  bool refused = false;
+  vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,
+                                       vesk::platform::kFileBegin, &refused);
+  // A refused move left the pointer where it was: the echo and the slot
+  // must say so, or the host's next write lands where it does not expect.
+  if (refused) {
+    EchoPositionInForce(handle);
+    return handle;
+  }
+  // The low half was handed over by value, so WorkValue still holds it, as
+  // TransferCount does: with the high half stored back, the requested
+  // position.
+  if (slot != nullptr) {
+    slot->position = vesk::WorkValueWhole();
+  }
+  return handle;
+}
+
+// Text other than plain digits: leading zeros, blanks, letters, nothing,
+// more than 18 characters, or text outside the form, which names no
+// position; moving to some guess of it could put the next write anywhere in
+// the file.
+[[gnu::noinline, gnu::cold]] VeskHandle SeekToOtherText(VeskHandle handle) {
+  if (!vesk::ParseDecimal(vesk::NumberBuffer)) {
+    EchoPositionInForce(handle);
+    return handle;
+  }
+  vesk::FormatDecimal(vesk::NumberBuffer);
+  return MoveToPositionRead(handle);
 }
 
 }  // namespace
@@ -67,41 +108,17 @@ int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
   return 1;
 }
 
-// Flattened (where the build optimizes across files): the reading, the echo,
-// the lookup and the platform layer are folded in, the paths of a seek that
-// does not move are not.
+// Flattened (where the build optimizes across files): the reading of plain
+// text is folded in, and every call is its last step, so none of its values
+// has to outlive a call.
 [[gnu::flatten]] VeskHandle VESK_CALL VeskSeek(VeskHandle handle) {
   if (vesk::NumberBuffer == nullptr) {
     return handle;
   }
-  // Text outside the form names no position; moving to some guess of it
-  // could put the next write anywhere in the file.
-  if (!vesk::ParseNumberBuffer(vesk::NumberBuffer)) {
-    EchoPositionInForce(handle);
-    return handle;
+  if (!vesk::ReadPlainTextAndEcho(vesk::NumberBuffer)) {
+    return SeekToOtherText(handle);
   }
-  vesk::TransferCount = vesk::WorkValue.low;
-  // A move from the start of the file that succeeds stores back the
-  // requested high half, so the echo is the requested position: it is
-  // rendered and the slot found before the call, since after a system call
-  // the processor's predictions are often cold and little should run
-  // behind it.
-  vesk::FormatNumberDigits(vesk::NumberBuffer);
-  vesk::FileSlot* slot = vesk::FindSlot(handle);
-  bool refused = false;
-  vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,
-                                       vesk::platform::kFileBegin, &refused);
-  // A refused move left the pointer where it was: the echo and the slot
-  // must say so, or the host's next write lands where it does not expect.
-  if (refused) {
-    EchoPositionInForce(handle);
-    return handle;
-  }
-  vesk::WorkValue.low = vesk::TransferCount;
-  if (slot != nullptr) {
-    slot->position = vesk::WorkValueWhole();
-  }
-  return handle;
+  return MoveToPositionRead(handle);
 }
 
 int32_t VESK_CALL VeskSetEOF(VeskHandle handle) {

@@ -12,15 +12,13 @@
 #include <cstdint>
 
 #include "interface/work_state.h"
+#include "number/digit_words.h"
 #include "number/packed_decimal.h"
 #include "number/wide_division.h"
 
 namespace vesk {
 
 namespace {
-
-constexpr int kFormDigits = 18;
-constexpr std::uint32_t kTenToTheEight = 100000000;
 
 // The two characters of each pair of digits, "00" to "99".
 struct PairCharacters {
@@ -239,91 +237,6 @@ char* RenderAboveForm(std::int64_t value, char* cursor) {
   return cursor;
 }
 
-constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
-
-// The value of eight characters taken as one word, the first character in
-// the lowest byte and the most significant: each the digit in its low four
-// bits. A nibble above 9 is outside the form: adding 6 carries it into bit
-// 4, which *outside collects.
-[[gnu::always_inline]] inline std::uint64_t EightDigitsValue(std::uint64_t characters,
-                                                             std::uint64_t* outside) {
-  std::uint64_t digits = characters & kLowNibbles;
-  *outside |= digits + 0x0606060606060606ull;
-  // Byte 2j now holds the pair of digits 2j and 2j + 1 as a number.
-  digits = digits * 10 + (digits >> 8);
-  // Pairs 0 and 2 times 10^6 and 100, pairs 1 and 3 times 10^4 and 1, all
-  // four sums in the upper half: two multiplications for the last steps.
-  constexpr std::uint64_t kPairs = 0x000000FF000000FFull;
-  constexpr std::uint64_t kFirstAndThird = 100 + (1000000ull << 32);
-  constexpr std::uint64_t kSecondAndFourth = 1 + (10000ull << 32);
-  return ((digits & kPairs) * kFirstAndThird + ((digits >> 16) & kPairs) * kSecondAndFourth) >> 32;
-}
-
-constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ull;
-
-// The digits the last ParseNumberBuffer read, in static storage like all the
-// library's state (calls never overlap): right-aligned in three words,
-// eight to a word, the first digit of each in its lowest byte: the (at most
-// four) in front of the last sixteen, the eight in front of the last
-// eight, the last eight. whole is false when the text was read otherwise
-// (21 characters or more).
-struct NumberDigits {
-  std::uint64_t words[3];
-  bool whole;
-};
-NumberDigits number_digits;
-
-// A word of characters, the first in the lowest byte, into memory.
-[[gnu::always_inline]] inline void StoreWord(char* destination, std::uint64_t word) {
-  word = LittleEndianWord(word);
-  __builtin_memcpy(destination, &word, sizeof word);
-}
-
-// The first two and four characters of a word into memory.
-[[gnu::always_inline]] inline void StoreTwo(char* destination, std::uint64_t word) {
-  auto two = static_cast<std::uint16_t>(word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  two = __builtin_bswap16(two);
-#endif
-  __builtin_memcpy(destination, &two, sizeof two);
-}
-
-[[gnu::always_inline]] inline void StoreFour(char* destination, std::uint64_t word) {
-  auto four = static_cast<std::uint32_t>(word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  four = __builtin_bswap32(four);
-#endif
-  __builtin_memcpy(destination, &four, sizeof four);
-}
-
-// The first count (2, 4, 6 or 8) characters of a word, and no byte more.
-[[gnu::always_inline]] inline void StoreCharacters(std::uint64_t word, int count,
-                                                   char* destination) {
-  if (count == 8) {
-    StoreWord(destination, word);
-  } else if (count == 6) {
-    StoreFour(destination, word);
-    StoreTwo(destination + 4, word >> 32);
-  } else if (count == 4) {
-    StoreFour(destination, word);
-  } else {
-    StoreTwo(destination, word);
-  }
-}
-
-// The bytes of a word that are zero, as their top bits: exact up to the
-// first zero byte, which is all that is asked of it.
-[[gnu::always_inline]] inline std::uint64_t ZeroBytes(std::uint64_t word) {
-  return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-}
-
-// The characters of a word of text, first character lowest, that lie in
-// front of its character at place count (0 to 8), moved up to the top so
-// that zero bytes, read as zero digits, stand in front of them.
-[[gnu::always_inline]] inline std::uint64_t FirstCharactersAtTheTop(std::uint64_t word, int count) {
-  return count == 0 ? 0 : word << (8 * (8 - count));
-}
-
 // Values no size or position takes, kept out of the way of those that do.
 [[gnu::noinline, gnu::cold]] char* RenderOutsideForm(std::int64_t value, char* destination) {
   if (value >= kPackedLimit) {
@@ -379,116 +292,13 @@ bool ParseDecimal(const char* source) {
     rest = LittleEndianWord(rest);
     value += scale * EightDigitsValue(FirstCharactersAtTheTop(rest, count), &outside);
   }
-  if ((outside & 0x1010101010101010ull) != 0) {
+  if ((outside & kNibbleCarries) != 0) {
     return false;
   }
   // Text of up to 18 digits never reaches 10^18: the value is never
   // negative.
   SetWorkValueWhole(static_cast<std::int64_t>(value));
   return true;
-}
-
-namespace {
-
-// Text too long for the buffer's 21 bytes, out of the way of the rest.
-[[gnu::noinline, gnu::cold]] bool ParseLongText(const char* buffer) {
-  return ParseDecimal(buffer);
-}
-
-}  // namespace
-
-bool ParseNumberBuffer(const char* buffer) {
-  NumberDigits* digits = &number_digits;
-  // The buffer's first 21 bytes, in three words: 0-7, 8-15 and 13-20.
-  const std::uint64_t first = LoadLittleEndian(buffer);
-  const std::uint64_t second = LoadLittleEndian(buffer + 8);
-  int length = 0;
-  if (const std::uint64_t zeros = ZeroBytes(first); zeros != 0) {
-    length = __builtin_ctzll(zeros) / 8;
-  } else if (const std::uint64_t zeros_second = ZeroBytes(second); zeros_second != 0) {
-    length = 8 + __builtin_ctzll(zeros_second) / 8;
-  } else if (const std::uint64_t zeros_third = ZeroBytes(LoadLittleEndian(buffer + 13));
-             zeros_third != 0) {
-    length = 13 + __builtin_ctzll(zeros_third) / 8;
-  } else {
-    digits->words[0] = digits->words[1] = digits->words[2] = 0;
-    digits->whole = false;
-    return ParseLongText(buffer);  // 21 characters or more
-  }
-  // The last eight characters, the eight in front of them and the (up to
-  // four) in front of those, each right-aligned in a word of its own.
-  std::uint64_t outside = 0;
-  std::uint64_t value = 0;
-  std::uint64_t* words = digits->words;
-  if (length <= 8) {
-    words[0] = 0;
-    words[1] = 0;
-    words[2] = FirstCharactersAtTheTop(first, length) & kLowNibbles;
-    value = EightDigitsValue(words[2], &outside);
-  } else if (length <= 16) {
-    words[0] = 0;
-    words[1] = FirstCharactersAtTheTop(first, length - 8) & kLowNibbles;
-    words[2] = LoadLittleEndian(buffer + length - 8) & kLowNibbles;
-    value = EightDigitsValue(words[1], &outside) * kTenToTheEight +
-            EightDigitsValue(words[2], &outside);
-  } else {
-    // One to four characters, at the top of their word: bytes 4 and 5 may
-    // only hold zero digits (characters in front of the last 18), bytes 6
-    // and 7 are the top pair.
-    words[0] = FirstCharactersAtTheTop(first, length - 16) & kLowNibbles;
-    if ((words[0] & 0x0000FFFF00000000ull) != 0) {
-      return false;
-    }
-    outside |= words[0] + 0x0606000000000000ull;
-    const std::uint64_t top = ((words[0] >> 48) & 0x0F) * 10 + (words[0] >> 56);
-    words[1] = LoadLittleEndian(buffer + length - 16) & kLowNibbles;
-    words[2] = LoadLittleEndian(buffer + length - 8) & kLowNibbles;
-    value = (top * kTenToTheEight + EightDigitsValue(words[1], &outside)) * kTenToTheEight +
-            EightDigitsValue(words[2], &outside);
-  }
-  if ((outside & 0x1010101010101010ull) != 0) {
-    return false;
-  }
-  digits->whole = true;
-  SetWorkValueWhole(static_cast<std::int64_t>(value));
-  return true;
-}
-
-void FormatNumberDigits(char* destination) {
-  const NumberDigits& digits = number_digits;
-  if (!digits.whole) {
-    FormatDecimal(destination);
-    return;
-  }
-  // The first word with a digit that is not 0, and in it the first pair
-  // that is not "00": from there on the digits are the rendering.
-  int word = 0;
-  while (word < 2 && digits.words[word] == 0) {
-    ++word;
-  }
-  const std::uint64_t lead = digits.words[word];
-  if (lead == 0) {
-    destination[0] = '0';
-    destination[1] = '\0';
-    return;
-  }
-  const int skipped = (__builtin_ctzll(lead) / 16) * 2;  // characters of "00" pairs
-  const int count = 8 - skipped;
-  const std::uint64_t characters = (lead | kAsciiZeros) >> (8 * skipped);
-  if (word == 2) {
-    // The last word: exactly its characters, nothing behind the NUL.
-    StoreCharacters(characters, count, destination);
-    destination[count] = '\0';
-    return;
-  }
-  // All eight bytes of the first word: the next word's store puts its own
-  // characters over the ones behind this word's.
-  StoreWord(destination, characters);
-  char* cursor = destination + count;
-  for (++word; word <= 2; ++word, cursor += 8) {
-    StoreWord(cursor, digits.words[word] | kAsciiZeros);
-  }
-  *cursor = '\0';
 }
 
 }  // namespace vesk

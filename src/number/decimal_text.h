@@ -18,18 +18,6 @@ void FormatDecimal(char* destination);
 // behind the NUL.
 bool ParseDecimal(const char* source);
 
-// The same for the host's number buffer, whose first VESK_NUMBER_BUFFER_SIZE
-// bytes the host provides: it reads them whole, a word at a time, whatever
-// stands behind the NUL (which has no part in the result), and text of 21
-// characters or more as ParseDecimal does. It keeps the digits it read for
-// FormatNumberDigits.
-bool ParseNumberBuffer(const char* buffer);
-
-// Writes at destination what FormatDecimal writes for the value the last
-// ParseNumberBuffer that succeeded read, taken from its digits: the echo of
-// a seek, without rendering the value again.
-void FormatNumberDigits(char* destination);
-
 }  // namespace vesk
 
 #endif  // VESK_NUMBER_DECIMAL_TEXT_H
