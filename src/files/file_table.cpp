@@ -67,6 +67,17 @@ void AdvancePosition(FileSlot* slot, std::uint32_t count) {
   slot->position = WorkValueWhole();
 }
 
+void TakeBackAdvance(FileSlot* slot, std::uint32_t advanced, std::uint32_t moved) {
+  if (slot == nullptr) {
+    return;
+  }
+  // The exact inverse of the advance's wrapping addition.
+  SetWorkValueWhole(
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(slot->position) - (advanced - moved)));
+  TransferCount = moved;
+  slot->position = WorkValueWhole();
+}
+
 void RemoveSlot(std::uint32_t handle) {
   FileSlot* slot = FindSlot(handle);
   if (slot != nullptr) {

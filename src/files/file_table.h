@@ -40,6 +40,10 @@ FileSlot* AddSlot(std::uint32_t handle, std::uint8_t mode);
 // position forward like any other. Leaves WorkValue holding the new position
 // and TransferCount the count.
 void AdvancePosition(FileSlot* slot, std::uint32_t count);
+// For a transfer that advanced by the whole count it asked for before the
+// system moved fewer: leaves the slot, WorkValue and TransferCount as
+// advancing by moved alone would have.
+void TakeBackAdvance(FileSlot* slot, std::uint32_t advanced, std::uint32_t moved);
 void RemoveSlot(std::uint32_t handle);
 
 }  // namespace vesk

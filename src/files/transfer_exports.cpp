@@ -32,6 +32,43 @@ std::uintptr_t TransferAddress(const void* base, std::uint32_t offset) {
   return reinterpret_cast<std::uintptr_t>(base) + offset;
 }
 
+// A read that moved fewer bytes than asked, or failed. Out of line, so
+// that the reads that move it all keep nothing else across the system call.
+[[gnu::noinline]] std::uint32_t FinishShortRead(VeskHandle handle, char* destination,
+                                                std::uint32_t count,
+                                                vesk::platform::TransferOutcome outcome) {
+  const std::uint32_t moved = vesk::TransferCount;
+  vesk::TakeBackAdvance(vesk::FindSlot(handle), count, moved);
+  // Memory the system would not write to (or a null address, which it
+  // refuses too) has no room for the NUL either: storing it there would
+  // fault inside the library.
+  if (destination != nullptr && outcome != vesk::platform::TransferOutcome::kMemoryRefused) {
+    destination[moved] = '\0';
+  }
+  return moved;
+}
+
+// A write that moved fewer bytes than asked, or failed: out of line, as
+// for reads.
+[[gnu::noinline]] std::uint32_t FinishShortWrite(VeskHandle handle, std::uint32_t count) {
+  const std::uint32_t moved = vesk::TransferCount;
+  vesk::TakeBackAdvance(vesk::FindSlot(handle), count, moved);
+  return moved;
+}
+
+// destination + count, worked out with the count's register as it came
+// (its upper half zero): so the count need not be kept twice across the
+// system call, as a 32-bit value and as an address offset.
+[[gnu::always_inline]] inline char* EndOfTransfer(char* destination, std::uint32_t count) {
+#if defined(__x86_64__)
+  std::uint64_t offset = 0;
+  asm("mov %k1, %k0" : "=r"(offset) : "r"(count));
+  return destination + offset;
+#else
+  return destination + count;
+#endif
+}
+
 }  // namespace
 
 extern "C" {
@@ -55,33 +92,34 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
 // Flattened: where the build optimizes across files (the Linux library,
 // linked with link-time optimization), the lookup, the platform layer and
 // the position update are folded in, so no call of ours runs behind the
-// system call. The DLLs call them as three functions.
+// system call. The DLLs call them as three functions. The position moves by
+// the whole count before the system is asked, and back by what did not move
+// after: nearly every transfer moves it all, and then nothing of the slot's
+// has to be kept across the system call.
 [[gnu::flatten]] uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset,
                                              uint32_t count) {
-  const std::uintptr_t address = TransferAddress(base, offset);
-  auto* destination = reinterpret_cast<char*>(address);
-  vesk::FileSlot* slot = vesk::FindSlot(handle);
+  auto* destination = reinterpret_cast<char*>(TransferAddress(base, offset));
+  vesk::AdvancePosition(vesk::FindSlot(handle), count);
   const vesk::platform::TransferOutcome outcome =
       vesk::platform::ReadSystemFile(handle, destination, count, &vesk::TransferCount);
-  const std::uint32_t moved = vesk::TransferCount;
-  // Memory the system would not write to (or a null address, which it
-  // refuses too) has no room for the NUL either: storing it there would
-  // fault inside the library.
-  if (address != 0 && outcome != vesk::platform::TransferOutcome::kMemoryRefused) {
-    destination[moved] = '\0';
+  if (count == 0 || vesk::TransferCount != count ||
+      outcome != vesk::platform::TransferOutcome::kDone) {
+    return FinishShortRead(handle, destination, count, outcome);
   }
-  vesk::AdvancePosition(slot, moved);
-  return moved;
+  // The system wrote count bytes there: the address is not null.
+  *EndOfTransfer(destination, count) = '\0';
+  return count;
 }
 
 [[gnu::flatten]] uint32_t VESK_CALL VeskWrite(VeskHandle handle, const void* base, uint32_t offset,
                                               uint32_t count) {
   const auto* source = reinterpret_cast<const char*>(TransferAddress(base, offset));
-  vesk::FileSlot* slot = vesk::FindSlot(handle);
+  vesk::AdvancePosition(vesk::FindSlot(handle), count);
   vesk::platform::WriteSystemFile(handle, source, count, &vesk::TransferCount);
-  const std::uint32_t moved = vesk::TransferCount;
-  vesk::AdvancePosition(slot, moved);
-  return moved;
+  if (vesk::TransferCount != count) {
+    return FinishShortWrite(handle, count);
+  }
+  return count;
 }
 
 int32_t VESK_CALL VeskClose(VeskHandle handle) {

@@ -1,6 +1,7 @@
 // The table of handle records behind the POSIX layer's handles.
 #include "platform/posix/handle_table.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vesk::platform::posix {
@@ -77,7 +78,13 @@ Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
 }
 
 const OpenHandle* FindOpenHandle(Handle handle) {
-  const HandleRecord& entry = records[(handle >> kRecordShift) & kRecordMask];
+  // The record number stands in the handle already shifted by two places,
+  // so masking it in place and scaling by the other two finds the record:
+  // one instruction fewer than the shifts of indexing, on every call.
+  const std::size_t offset =
+      std::size_t{handle & (kRecordMask << kRecordShift)} * (sizeof(HandleRecord) >> kRecordShift);
+  const HandleRecord& entry =
+      *reinterpret_cast<const HandleRecord*>(reinterpret_cast<const char*>(records) + offset);
   return entry.open_handle == handle ? &entry.handle : nullptr;
 }
 

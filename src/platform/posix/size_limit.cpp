@@ -9,18 +9,25 @@ namespace vesk::platform::posix {
 
 namespace {
 
+// The answer in static storage, like all the library's state (calls never
+// overlap): nothing on the stack for the stack protector to guard.
+struct rlimit size_limit;
+
 // The limit in force now: the host may change it between any two calls, so
 // it is asked for every time.
 bool CurrentSizeLimit(rlim_t* limit) {
-  struct rlimit current = {};
-  if (getrlimit(RLIMIT_FSIZE, &current) != 0 || current.rlim_cur == RLIM_INFINITY) {
+  if (getrlimit(RLIMIT_FSIZE, &size_limit) != 0 || size_limit.rlim_cur == RLIM_INFINITY) {
     return false;
   }
-  *limit = current.rlim_cur;
+  *limit = size_limit.rlim_cur;
   return true;
 }
 
 }  // namespace
+
+bool SizeLimitInForce() {
+  return getrlimit(RLIMIT_FSIZE, &size_limit) != 0 || size_limit.rlim_cur != RLIM_INFINITY;
+}
 
 std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count) {
   rlim_t limit = 0;

@@ -9,6 +9,10 @@
 
 namespace vesk::platform::posix {
 
+// Whether a limit is in force now (or the system would not say): the one
+// question a write asks when there is none, as nearly always.
+bool SizeLimitInForce();
+
 // How many of count bytes a write at the descriptor's file pointer may move
 // without meeting the limit: count when there is no limit, 0 at or past it.
 std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count);

@@ -138,25 +138,14 @@ TransferOutcome WriteOneCall(int descriptor, const char* bytes, std::uint32_t co
                          : posix::FailedFor(EINTR, TransferOutcome::kRefused);
 }
 
-}  // namespace
-
-TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t count,
-                               std::uint32_t* moved) {
+// Every read but the one of nearly all: a count of 0 or more than one call
+// moves, a handle that is not open.
+[[gnu::noinline]] TransferOutcome ReadAnyOtherWay(Handle handle, char* bytes, std::uint32_t count,
+                                                  std::uint32_t* moved) {
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
     *moved = 0;
     return posix::FailedFor(EBADF, TransferOutcome::kRefused);
-  }
-  auto* bytes = static_cast<char*>(destination);
-  // Nearly every read: a regular file, a count from 1 up to what one call
-  // moves, and one call that moves it all.
-  if (open->regular_file && count - 1 < kLargestSingleTransfer - 1) {
-    const ssize_t result = read(open->descriptor, bytes, count);
-    if (result == static_cast<ssize_t>(count)) {
-      *moved = count;
-      return TransferOutcome::kDone;
-    }
-    return FinishRegularRead(open->descriptor, bytes, count, result, moved);
   }
   // A read of 0 bytes asks nothing of the system, and the end of a file is
   // a success, as on Windows.
@@ -171,8 +160,10 @@ TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t c
                            read(open->descriptor, bytes, FirstPiece(count)), moved);
 }
 
-TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
-                                std::uint32_t* moved) {
+// The same for writes: a count of 0 or more than one call moves, a pipe, a
+// FIFO or a terminal, a handle that is not open.
+[[gnu::noinline]] TransferOutcome WriteAnyOtherWay(Handle handle, const char* bytes,
+                                                   std::uint32_t count, std::uint32_t* moved) {
   *moved = 0;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
@@ -181,20 +172,96 @@ TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t
   if (count == 0) {
     return TransferOutcome::kDone;
   }
-  const auto* bytes = static_cast<const char*>(source);
   if (!open->regular_file) {
     return WriteOneCall(open->descriptor, bytes, count, moved);
   }
   const std::uint32_t allowed = posix::RoomUnderSizeLimit(open->descriptor, count);
-  const ssize_t result = allowed == 0 ? 0 : write(open->descriptor, bytes, FirstPiece(allowed));
-  if (result == static_cast<ssize_t>(count)) {
-    *moved = count;
-    return TransferOutcome::kDone;
-  }
   if (allowed == 0) {
     return posix::FailedFor(EFBIG, TransferOutcome::kRefused);
   }
-  return FinishRegularWrite(open->descriptor, bytes, count, allowed, result, moved);
+  return FinishRegularWrite(open->descriptor, bytes, count, allowed,
+                            write(open->descriptor, bytes, FirstPiece(allowed)), moved);
+}
+
+// The rest of a read whose first call moved less than asked, its record
+// found again from the handle: keeping it across the first call would cost
+// the fast path more than finding it here. That call is the same for every
+// kind of file; a pipe, a FIFO or a terminal gives what it brought, as
+// ReadOneCall does, a regular file is read on to the count.
+[[gnu::noinline]] TransferOutcome FinishFirstRead(Handle handle, char* bytes, std::uint32_t count,
+                                                  ssize_t result, std::uint32_t* moved) {
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open->regular_file) {
+    return FinishRegularRead(open->descriptor, bytes, count, result, moved);
+  }
+  if (result < 0) {
+    return Failure(0, moved);
+  }
+  *moved = static_cast<std::uint32_t>(result);
+  return TransferOutcome::kDone;
+}
+
+// The same for a write to a regular file.
+[[gnu::noinline]] TransferOutcome FinishRegularWriteOf(Handle handle, const char* bytes,
+                                                       std::uint32_t count, ssize_t result,
+                                                       std::uint32_t* moved) {
+  *moved = 0;
+  return FinishRegularWrite(posix::FindOpenHandle(handle)->descriptor, bytes, count, count, result,
+                            moved);
+}
+
+// Whether a call given count bytes (1 to 2^30 - 1) moved them all. It gave
+// -1 or 0 to count, so the low 32 bits tell, and the compiler need not keep
+// a 64-bit copy of count across the call.
+[[gnu::always_inline]] inline bool MovedItAll(ssize_t result, std::uint32_t count) {
+  return static_cast<std::uint32_t>(result) == count;
+}
+
+// Whether a count is one of nearly all transfers: from 1 up to what one
+// call moves.
+[[gnu::always_inline]] inline bool OneCallCount(std::uint32_t count) {
+  return count - 1 < kLargestSingleTransfer - 1;
+}
+
+}  // namespace
+
+// Both keep to the one system call of nearly every transfer and hand every
+// other case on whole; after the call, only the handle and what the call was
+// given are looked at again, so the exports keep little across it.
+TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t count,
+                               std::uint32_t* moved) {
+  auto* bytes = static_cast<char*>(destination);
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open == nullptr || !OneCallCount(count)) {
+    return ReadAnyOtherWay(handle, bytes, count, moved);
+  }
+  const ssize_t result = read(open->descriptor, bytes, count);
+  if (MovedItAll(result, count)) {
+    *moved = count;
+    return TransferOutcome::kDone;
+  }
+  return FinishFirstRead(handle, bytes, count, result, moved);
+}
+
+TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
+                                std::uint32_t* moved) {
+  const auto* bytes = static_cast<const char*>(source);
+  // The limit is asked first, so that nothing of the handle's has to be
+  // kept across that call.
+  if (posix::SizeLimitInForce()) {
+    return WriteAnyOtherWay(handle, bytes, count, moved);
+  }
+  // A pipe's write needs SIGPIPE held off first: only regular files here.
+  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  if (open == nullptr || !open->regular_file || !OneCallCount(count)) {
+    return WriteAnyOtherWay(handle, bytes, count, moved);
+  }
+  const ssize_t result = write(open->descriptor, bytes, count);
+  if (MovedItAll(result, count)) {
+    *moved = count;
+    return TransferOutcome::kDone;
+  }
+  return FinishRegularWriteOf(handle, bytes, count, result, moved);
 }
 
 }  // namespace vesk::platform
