@@ -36,25 +36,19 @@ EXPLANATIONS = {
     "position held as an integer": (
         "Both sides make the same two system calls (seek and read). The difference is the "
         "work that only Vesk's interface asks for: the host renders the integer as text "
-        "(std::to_chars), the library reads the text and renders the echo (see the number "
-        "cases). callgrind counts about 160 instructions in VeskSeek besides the system call "
-        "on the Linux build: reading and packing the text about 80, the slot and the platform "
-        "layer's handle lookup about 35, the echo and the tracked position the rest; with "
-        "VeskRead's 90 (see read 512 B) that is 70 to 120 ns on a seek and read of 1.3 to 1.8 "
-        "µs here."),
+        "(std::to_chars), the library reads the text, checks it and leaves the echo, and "
+        "finds the slot and the platform layer's record; the instructions that takes are "
+        "counted below (Instructions beyond the system call), VeskSeek's and VeskRead's "
+        "together about 170 on this build."),
     "read 512 B": (
-        "VeskRead makes the one system call the bare read makes. Around it, callgrind counts "
-        "about 90 instructions a call on the Linux build: the slot lookup (18), the platform "
-        "layer's handle lookup (18), the read's own checks and the NUL after the bytes "
-        "(about 30), and the tracked position: 15 to 40 ns, which is 2 to 4 % of a 512-byte "
-        "read of 0.8 to 1.1 µs on this machine. It is the same in every size, so its share "
-        "shrinks as the reads grow (4096 and 65536 B)."),
+        "VeskRead makes the one system call the bare read makes. Around it are the slot and "
+        "the platform layer's record, the checks, the tracked position and the NUL (counted "
+        "below, Instructions beyond the system call). It is the same in every size, so its "
+        "share shrinks as the reads grow (4096 and 65536 B)."),
     "VeskGetPos": (
         "VeskGetPos is the slot lookup and one rendering of the position (see the number "
-        "cases). i386 has no 64-bit division: the rendering splits the value into two "
-        "nine-digit halves with one 32-bit divl and makes their digits in 32-bit lanes, "
-        "which took it from about 43 ns to what it is now; the divl and the 64-bit compare "
-        "of the digit count are what the 64-bit builds do not pay."),
+        "cases). i386 has no 64-bit division: the rendering splits the value with 32-bit "
+        "divl and makes its digits in 32-bit steps, which the 64-bit builds do not pay."),
     "LoadLibraryA + FreeLibrary, time": (
         "The DLL imports KERNEL32.dll alone; USER32.dll is loaded only when a box is shown."),
 }
@@ -185,6 +179,74 @@ def system_section(name, title, runs, lines, summary):
         lines.append("")
 
 
+# The instructions an export may add to its system call, on each Linux build:
+# the x86-64 one and the 32-bit x86 one, which runs the 32-bit code paths of
+# Vesk.dll. Each number export's budget holds for every text of 1 to 18
+# digits.
+INSTRUCTION_BUILDS = (("linux", "x86-64"), ("linux-i686", "32-bit x86"))
+INSTRUCTION_EXPORTS = (
+    ("seek", "VeskSeek", "lseek", {"linux": 150, "linux-i686": 200}),
+    ("getpos", "VeskGetPos", "none (the position is the library's)",
+     {"linux": 80, "linux-i686": 110}),
+    ("getsiz", "VeskGetSiz", "fstat", {"linux": 90, "linux-i686": 120}),
+    ("read", "VeskRead, 512 bytes", "read", {"linux": 40, "linux-i686": 50}),
+    ("write", "VeskWrite, 512 bytes", "write (the size-limit query is Vesk's)",
+     {"linux": 60, "linux-i686": 70}),
+)
+
+
+def instruction_section(directory, lines):
+    counts = {}
+    for build, _ in INSTRUCTION_BUILDS:
+        path = Path(directory) / f"instructions-{build}.json"
+        if path.exists():
+            counts[build] = json.loads(path.read_text(encoding="utf-8"))
+    if not counts:
+        return
+    lines += ["## Instructions beyond the system call", "",
+              "Counted by callgrind in a host that calls each export 20,000 times, less the "
+              "same loop with the bare system call (bench/instructions.cpp): what Vesk itself "
+              "executes around the call, the same on every run. The number exports are "
+              "counted for texts of 1 to 18 digits as hosts write them (a 1, zeros, a 7 at the "
+              "end; VeskSeek reads the text, VeskGetPos and VeskGetSiz render it).", "",
+              "| Export | System call | " +
+              " | ".join(f"{title} | Budget" for build, title in INSTRUCTION_BUILDS
+                         if build in counts) + " |",
+              "|---|---|" + "---|---|" * len(counts)]
+    for case, export, call, budgets in INSTRUCTION_EXPORTS:
+        cells = []
+        for build, _ in INSTRUCTION_BUILDS:
+            if build not in counts:
+                continue
+            figures = counts[build][case]
+            low, high = min(figures.values()), max(figures.values())
+            worst = max(figures, key=lambda key: figures[key])
+            shown = f"{low}" if low == high else f"{low} to {high}"
+            budget = budgets[build]
+            if high <= budget:
+                verdict = f"{budget}: met"
+            elif len(figures) > 1:
+                over = [int(key) for key, value in figures.items() if value > budget]
+                verdict = (f"{budget}: missed from {min(over)} digits (worst {high} at "
+                           f"{worst})")
+            else:
+                verdict = f"{budget}: missed"
+            cells.append(f"{shown} | {verdict}")
+        lines.append(f"| {export} | {call} | " + " | ".join(cells) + " |")
+    lines += ["", "By text length:", "",
+              "| Digits | " + " | ".join(f"{export.split(',')[0]}, {title}"
+                                        for build, title in INSTRUCTION_BUILDS
+                                        if build in counts
+                                        for case, export, _, _ in INSTRUCTION_EXPORTS[:3]) + " |",
+              "|---|" + "---|" * (3 * len(counts))]
+    for digits in range(1, 19):
+        cells = [str(counts[build][case][str(digits)])
+                 for build, _ in INSTRUCTION_BUILDS if build in counts
+                 for case, _, _, _ in INSTRUCTION_EXPORTS[:3]]
+        lines.append(f"| {digits} | " + " | ".join(cells) + " |")
+    lines.append("")
+
+
 def main():
     directory, output = sys.argv[1], sys.argv[2]
     runs = load(directory)
@@ -202,6 +264,7 @@ def main():
     for name, title in SYSTEMS:
         if name in runs:
             system_section(name, title, runs[name], lines, summary)
+    instruction_section(directory, lines)
     ratios = [item for item in summary if not item[3]]
     times = [item for item in summary if item[3]]
     if ratios:

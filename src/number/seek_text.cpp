@@ -16,17 +16,6 @@ namespace vesk {
 
 namespace {
 
-constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ull;
-constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
-
-// Where each byte of a word of characters less "0" (by XOR) is a digit,
-// nothing is added to *others; any byte above 9, the mark of any other
-// character, sets its top bit there (adding 0x76 sets it from 10 to 0x89,
-// the byte's own top bit from 0x80 on).
-[[gnu::always_inline]] inline void NoteOthers(std::uint64_t digits, std::uint64_t* others) {
-  *others |= (digits + 0x7676767676767676ull) | digits;
-}
-
 // Plain copies between the buffer and registers, byte order untouched.
 template <typename Word>
 [[gnu::always_inline]] inline Word LoadRaw(const char* bytes) {
@@ -38,6 +27,24 @@ template <typename Word>
 template <typename Word>
 [[gnu::always_inline]] inline void StoreRaw(char* bytes, Word word) {
   __builtin_memcpy(bytes, &word, sizeof word);
+}
+
+}  // namespace
+
+#if defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ >= 8
+
+// Eight characters a word.
+namespace {
+
+constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ull;
+constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+
+// Where each byte of a word of characters less "0" (by XOR) is a digit,
+// nothing is added to *others; any byte above 9, the mark of any other
+// character, sets its top bit there (adding 0x76 sets it from 10 to 0x89,
+// the byte's own top bit from 0x80 on).
+[[gnu::always_inline]] inline void NoteOthers(std::uint64_t digits, std::uint64_t* others) {
+  *others |= (digits + 0x7676767676767676ull) | digits;
 }
 
 // Text of an odd count (1 to 17) of digits, its NUL included, one place on,
@@ -157,5 +164,141 @@ bool ReadPlainTextAndEcho(char* buffer) {
   }
   return true;
 }
+
+#else
+
+// Four characters a word where the processor's words have 32 bits (i386,
+// 32-bit Arm): its 64-bit arithmetic would take pairs of instructions and
+// multiplications by the dozen.
+namespace {
+
+constexpr std::uint32_t kAsciiZeros32 = 0x30303030u;
+
+[[gnu::always_inline]] inline std::uint32_t LoadLittleEndian32(const char* bytes) {
+  auto word = LoadRaw<std::uint32_t>(bytes);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap32(word);
+#endif
+  return word;
+}
+
+[[gnu::always_inline]] inline std::uint32_t ZeroBytes32(std::uint32_t word) {
+  return (word - 0x01010101u) & ~word & 0x80808080u;
+}
+
+// As NoteOthers, for four characters less "0".
+[[gnu::always_inline]] inline void NoteOthers32(std::uint32_t digits, std::uint32_t* others) {
+  *others |= (digits + 0x76767676u) | digits;
+}
+
+// The value of four digits, the first the most significant.
+[[gnu::always_inline]] inline std::uint32_t FourDigits(std::uint32_t digits) {
+  digits = digits * 10 + (digits >> 8);
+  return ((digits & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
+}
+
+// The four characters at bytes, less "0" and noted.
+[[gnu::always_inline]] inline std::uint32_t FourAt(const char* bytes, std::uint32_t* others) {
+  const std::uint32_t digits = LoadLittleEndian32(bytes) ^ kAsciiZeros32;
+  NoteOthers32(digits, others);
+  return FourDigits(digits);
+}
+
+// The length of text of up to 18 characters; 0 for longer text (no NUL in
+// bytes 0 to 18). Words at bytes 0, 4, 8, 12 and 15.
+[[gnu::always_inline]] inline int TextLength32(const char* buffer, std::uint32_t first) {
+  if (const std::uint32_t zeros = ZeroBytes32(first); zeros != 0) {
+    return __builtin_ctz(zeros) / 8;
+  }
+  for (int at = 4; at <= 12; at += 4) {
+    if (const std::uint32_t zeros = ZeroBytes32(LoadLittleEndian32(buffer + at)); zeros != 0) {
+      return at + __builtin_ctz(zeros) / 8;
+    }
+  }
+  if (const std::uint32_t zeros = ZeroBytes32(LoadLittleEndian32(buffer + 15)); zeros != 0) {
+    return 15 + __builtin_ctz(zeros) / 8;
+  }
+  return 0;
+}
+
+// As PutZeroInFront, four bytes at a time: the words from the start and
+// the last four bytes, all read before the first store.
+[[gnu::always_inline]] inline void PutZeroInFront32(char* buffer, int length) {
+  const int moved = length + 1;  // 2 to 18 bytes
+  if (moved == 2) {
+    StoreRaw(buffer + 1, LoadRaw<std::uint16_t>(buffer));
+  } else {
+    const auto tail = LoadRaw<std::uint32_t>(buffer + moved - 4);
+    const auto word0 = LoadRaw<std::uint32_t>(buffer);
+    const auto word1 = LoadRaw<std::uint32_t>(buffer + 4);
+    const auto word2 = LoadRaw<std::uint32_t>(buffer + 8);
+    const auto word3 = LoadRaw<std::uint32_t>(buffer + 12);
+    StoreRaw(buffer + 1, word0);
+    if (moved > 8) {
+      StoreRaw(buffer + 5, word1);
+    }
+    if (moved > 12) {
+      StoreRaw(buffer + 9, word2);
+    }
+    if (moved > 16) {
+      StoreRaw(buffer + 13, word3);
+    }
+    StoreRaw(buffer + moved - 3, tail);
+  }
+  buffer[0] = '0';
+}
+
+}  // namespace
+
+bool ReadPlainTextAndEcho(char* buffer) {
+  const std::uint32_t first = LoadLittleEndian32(buffer);
+  const int length = TextLength32(buffer, first);
+  // Nothing, more than 18 characters, or a leading zero in front of more.
+  if (length == 0 || ((first & 0xFF) == '0' && length > 1)) {
+    return false;
+  }
+  // The first characters (one to four) at the top of a word behind zero
+  // digits, then words of four up to the end, eight digits (below 10^8) at
+  // a time in 32 bits.
+  const int leading = (length - 1) % 4 + 1;
+  std::uint32_t others = 0;
+  const std::uint32_t top_digits = (first ^ kAsciiZeros32) << (8 * (4 - leading));
+  NoteOthers32(top_digits, &others);
+  const std::uint32_t top = FourDigits(top_digits);
+  const char* end = buffer + length;
+  std::uint64_t value = 0;
+  if (length <= 4) {
+    value = top;
+  } else if (length <= 8) {
+    value = top * 10000 + FourAt(end - 4, &others);
+  } else if (length <= 12) {
+    const std::uint32_t low = FourAt(end - 8, &others) * 10000 + FourAt(end - 4, &others);
+    value = std::uint64_t{top} * kTenToTheEight + low;
+  } else if (length <= 16) {
+    const std::uint32_t high = top * 10000 + FourAt(end - 12, &others);
+    const std::uint32_t low = FourAt(end - 8, &others) * 10000 + FourAt(end - 4, &others);
+    value = std::uint64_t{high} * kTenToTheEight + low;
+  } else {
+    const std::uint32_t high = FourAt(end - 16, &others) * 10000 + FourAt(end - 12, &others);
+    const std::uint32_t low = FourAt(end - 8, &others) * 10000 + FourAt(end - 4, &others);
+    // top * 10^8 + high is below 1.01 * 10^10, so its high word is at most
+    // 2: times 10^8 it is one 32 by 32 bit product and one 32-bit one.
+    const std::uint64_t upper = std::uint64_t{top} * kTenToTheEight + high;
+    const auto upper_low = static_cast<std::uint32_t>(upper);
+    const auto upper_high = static_cast<std::uint32_t>(upper >> 32);
+    value = std::uint64_t{upper_low} * kTenToTheEight +
+            (std::uint64_t{upper_high * kTenToTheEight} << 32) + low;
+  }
+  if ((others & 0x80808080u) != 0) {
+    return false;
+  }
+  SetWorkValueWhole(static_cast<std::int64_t>(value));
+  if ((length & 1) != 0 && (first & 0xFF) != '0') {
+    PutZeroInFront32(buffer, length);
+  }
+  return true;
+}
+
+#endif
 
 }  // namespace vesk
