@@ -89,7 +89,10 @@
  * code (the opens leave what CreateFileA left, which sets a code of its own
  * even when it opens a file). On Linux errno is kept the same way: as the
  * host had it after a call that succeeded, the reason after one that
- * failed.
+ * failed. One exception: a read or write of a regular file that a signal
+ * interrupts is made again and leaves EINTR even when it then succeeds
+ * (local file systems are never interrupted; network and FUSE ones can
+ * be).
  */
 #ifndef VESK_H
 #define VESK_H
