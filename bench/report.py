@@ -49,6 +49,13 @@ EXPLANATIONS = {
         "VeskGetPos is the slot lookup and one rendering of the position (see the number "
         "cases). i386 has no 64-bit division: the rendering splits the value with 32-bit "
         "divl and makes its digits in 32-bit steps, which the 64-bit builds do not pay."),
+    "text of 18 digits against 7": (
+        "The rendering writes one pair of digits for each fixed-point multiplication, so its "
+        "time follows the number of pairs: four for a 7-digit value, nine and a split of the "
+        "value in two for an 18-digit one. The flat cost this target was set for came from "
+        "rendering every value as all 18 digits and dropping the zeros in front, which was "
+        "slower at every length than the pairwise rendering is at 18 digits (see "
+        "FormatDecimal against std::to_chars); a flat cost now would mean slower short texts."),
     "LoadLibraryA + FreeLibrary, time": (
         "The DLL imports KERNEL32.dll alone; USER32.dll is loaded only when a box is shown."),
 }

@@ -286,11 +286,14 @@ bool ParseDecimal(const char* source) {
     value += scale * EightDigitsValue(LoadLittleEndian(cursor - 8), &outside);
   }
   if (cursor > significant) {
+    // Taken one by one into the top of a word, where a load of the eight
+    // characters that end with them would have them, below them zeros: no
+    // copy of a length known only now (a call to memcpy).
     std::uint64_t rest = 0;
-    const auto count = static_cast<int>(cursor - significant);
-    __builtin_memcpy(&rest, significant, static_cast<unsigned>(count));
-    rest = LittleEndianWord(rest);
-    value += scale * EightDigitsValue(FirstCharactersAtTheTop(rest, count), &outside);
+    for (const char* character = significant; character < cursor; ++character) {
+      rest = (rest >> 8) | (std::uint64_t{static_cast<unsigned char>(*character)} << 56);
+    }
+    value += scale * EightDigitsValue(rest, &outside);
   }
   if ((outside & kNibbleCarries) != 0) {
     return false;

@@ -54,13 +54,6 @@ inline constexpr std::uint64_t kNibbleCarries = 0x1010101010101010ull;
 #endif
 }
 
-// The characters of a word of text that lie in front of its character at
-// place count (0 to 8), moved up to the top so that zero bytes, read as zero
-// digits, stand in front of them.
-[[gnu::always_inline]] inline std::uint64_t FirstCharactersAtTheTop(std::uint64_t word, int count) {
-  return count == 0 ? 0 : word << (8 * (8 - count));
-}
-
 }  // namespace vesk
 
 #endif  // VESK_NUMBER_DIGIT_WORDS_H
