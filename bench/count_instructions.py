@@ -1,15 +1,18 @@
 """Counts with callgrind the instructions each export adds to the system call
 it stands for, on one Linux build, and writes them as JSON for report.py.
 
-    python3 bench/count_instructions.py BUILD_DIRECTORY SCRATCH_DIRECTORY OUTPUT
+    python3 bench/count_instructions.py BUILD_DIRECTORY OUTPUT
 
 vesk_instructions runs one case a process: its loop of calls through Vesk
 and the same loop with the bare system call, each counted alone. The count
 is the same on every run, so one run a case is enough. The number exports
 are counted for texts of 1 to 18 digits (a 1, zeros, a 7 at the end), the
-transfers for 512 bytes.
+transfers for 512 bytes. The files are made on tmpfs (/dev/shm) where there
+is one: the size cases need sparse files up to 10^18 bytes, which other file
+systems refuse.
 """
 import json
+import os
 import re
 import subprocess
 import sys
@@ -43,14 +46,16 @@ def beyond(program, case, argument, scratch):
 
 
 def main():
-    build, scratch, output = sys.argv[1], sys.argv[2], sys.argv[3]
+    build, output = sys.argv[1], sys.argv[2]
     program = str(Path(build) / "bin" / "vesk_instructions")
     counts = {}
-    for case in NUMBER_CASES:
-        counts[case] = {str(digits): beyond(program, case, digits, scratch)
-                        for digits in range(1, 19)}
-    for case, size in TRANSFER_CASES:
-        counts[case] = {str(size): beyond(program, case, size, scratch)}
+    parent = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    with tempfile.TemporaryDirectory(prefix="vesk-instructions-", dir=parent) as scratch:
+        for case in NUMBER_CASES:
+            counts[case] = {str(digits): beyond(program, case, digits, scratch)
+                            for digits in range(1, 19)}
+        for case, size in TRANSFER_CASES:
+            counts[case] = {str(size): beyond(program, case, size, scratch)}
     Path(output).write_text(json.dumps(counts, indent=1) + "\n", encoding="utf-8")
     return 0
 
