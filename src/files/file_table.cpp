@@ -60,10 +60,11 @@ void AdvancePosition(FileSlot* slot, std::uint32_t count) {
     return;
   }
   SetWorkValueWhole(slot->position);
-  TransferCount = count;
   // Unsigned arithmetic: wrapping is defined, and no real file comes near it.
+  // TransferCount is not set here: the transfer that follows stores the
+  // count it moved there.
   SetWorkValueWhole(
-      static_cast<std::int64_t>(static_cast<std::uint64_t>(WorkValueWhole()) + TransferCount));
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(WorkValueWhole()) + count));
   slot->position = WorkValueWhole();
 }
 

@@ -37,8 +37,9 @@ FileSlot* AddSlot(std::uint32_t handle, std::uint8_t mode);
 // call the processor's predictions are often cold and the less work behind
 // it the better, and the table does not change in between. Adds count as the
 // unsigned byte count it is: a transfer of 2^31 bytes or more moves the
-// position forward like any other. Leaves WorkValue holding the new position
-// and TransferCount the count.
+// position forward like any other. Leaves WorkValue holding the new position;
+// TransferCount is left to the transfer, which is made right after and
+// stores the count it moved there.
 void AdvancePosition(FileSlot* slot, std::uint32_t count);
 // For a transfer that advanced by the whole count it asked for before the
 // system moved fewer: leaves the slot, WorkValue and TransferCount as
