@@ -39,12 +39,15 @@ EXPLANATIONS = {
         "(std::to_chars), the library reads the text, checks it and leaves the echo, and "
         "finds the slot and the platform layer's record; the instructions that takes are "
         "counted below (Instructions beyond the system call), VeskSeek's and VeskRead's "
-        "together about 170 on this build."),
+        "together 130 to 190 on the x86-64 Linux build. The ratio moves by about 1 % from one "
+        "run of scripts/bench to the next, more than the two runs of one report differ."),
     "read 512 B": (
         "VeskRead makes the one system call the bare read makes. Around it are the slot and "
         "the platform layer's record, the checks, the tracked position and the NUL (counted "
         "below, Instructions beyond the system call). It is the same in every size, so its "
-        "share shrinks as the reads grow (4096 and 65536 B)."),
+        "share shrinks as the reads grow (4096 and 65536 B). On Linux the ratio has been "
+        "between 1.01 and 1.035 in runs of scripts/bench with the same 39 to 40 instructions "
+        "around the call, so the work is not what moves it."),
     "VeskGetPos": (
         "VeskGetPos is the slot lookup and one rendering of the position (see the number "
         "cases). i386 has no 64-bit division: the rendering splits the value with 32-bit "
