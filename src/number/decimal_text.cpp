@@ -147,17 +147,32 @@ template <int kPairs>
 // Arm), the same with 32 fractional bits on values below 10^4, each
 // multiplication 32 by 32 bits, and the value split by one double-word
 // division at a time.
-[[gnu::always_inline]] inline std::uint32_t FirstPairOfFour(std::uint32_t value,
-                                                            std::uint32_t* fraction) {
-  const std::uint64_t product = std::uint64_t{value} * 42949673u;  // ceil(2^32 / 100)
+
+// The upper half of *fraction * factor, its lower half left in *fraction.
+// On i386 one mull leaves them in edx and eax, where the next step wants the
+// fraction; the compiler's own code of the 64-bit product adds a high word
+// of zero and moves the halves about.
+[[gnu::always_inline]] inline std::uint32_t MultiplyFraction(std::uint32_t* fraction,
+                                                             std::uint32_t factor) {
+#if defined(__i386__)
+  std::uint32_t high = 0;
+  asm("mull %[factor]" : "+a"(*fraction), "=d"(high) : [factor] "r"(factor) : "cc");
+  return high;
+#else
+  const std::uint64_t product = std::uint64_t{*fraction} * factor;
   *fraction = static_cast<std::uint32_t>(product);
   return static_cast<std::uint32_t>(product >> 32);
+#endif
+}
+
+[[gnu::always_inline]] inline std::uint32_t FirstPairOfFour(std::uint32_t value,
+                                                            std::uint32_t* fraction) {
+  *fraction = value;
+  return MultiplyFraction(fraction, 42949673u);  // ceil(2^32 / 100)
 }
 
 [[gnu::always_inline]] inline std::uint32_t NextPairOfFour(std::uint32_t* fraction) {
-  const std::uint64_t product = std::uint64_t{*fraction} * 100;
-  *fraction = static_cast<std::uint32_t>(product);
-  return static_cast<std::uint32_t>(product >> 32);
+  return MultiplyFraction(fraction, 100);
 }
 
 // Both pairs of a value below 10^4, leading "00" included.
@@ -183,12 +198,20 @@ template <int kPairs>
   return PutTwoPairs(low, cursor);
 }
 
-char* RenderInForm(std::uint64_t value, char* cursor) {
-  const auto value_high = static_cast<std::uint32_t>(value >> 32);
-  const auto value_low = static_cast<std::uint32_t>(value);
-  if (value_high == 0 && value_low < kTenToTheEight) {
-    return PutEight(value_low, true, cursor);
+// A value of 1 to 2^32 - 1: below 10^8 one group, else its top pair and
+// eight digits.
+[[gnu::always_inline]] inline char* RenderOneWord(std::uint32_t value, char* cursor) {
+  if (value < kTenToTheEight) {
+    return PutEight(value, true, cursor);
   }
+  const std::uint32_t top = value / kTenToTheEight;
+  cursor = PutPair(top, cursor);
+  return PutEight(value - top * kTenToTheEight, false, cursor);
+}
+
+// A value of the form from 2^32 on, its high word not zero.
+[[gnu::always_inline]] inline char* RenderTwoWords(std::uint32_t value_high,
+                                                   std::uint32_t value_low, char* cursor) {
   // value / 10^8 as its 32-bit halves, the high word first.
   std::uint32_t low = 0;
   const std::uint32_t quotient_high = value_high / kTenToTheEight;
@@ -248,6 +271,29 @@ char* RenderAboveForm(std::int64_t value, char* cursor) {
 }  // namespace
 
 void FormatDecimal(char* destination) {
+#if !defined(__SIZEOF_INT128__)
+  // Where words have 32 bits the halves are tested one at a time, so that
+  // the values below 2^32 (most sizes and positions) never meet 64-bit
+  // arithmetic. In the form: 1 to 10^18 - 1.
+  constexpr auto kLimitHigh = static_cast<std::uint32_t>(kPackedLimit >> 32);
+  constexpr auto kLimitLow = static_cast<std::uint32_t>(kPackedLimit);
+  const std::uint32_t value_high = WorkValue.high;
+  const std::uint32_t value_low = WorkValue.low;
+  char* end = destination;
+  if (value_high == 0) {
+    if (value_low != 0) {
+      end = RenderOneWord(value_low, destination);
+    } else {
+      *end++ = '0';
+    }
+  } else if (value_high < kLimitHigh || (value_high == kLimitHigh && value_low < kLimitLow)) {
+    end = RenderTwoWords(value_high, value_low, destination);
+  } else {
+    end = RenderOutsideForm(
+        static_cast<std::int64_t>((std::uint64_t{value_high} << 32) | value_low), destination);
+  }
+  *end = '\0';
+#else
   const std::int64_t value = WorkValueWhole();
   char* end = destination;
   // 1 to 10^18 - 1 in one comparison: 0 and the negatives wrap round above.
@@ -259,6 +305,7 @@ void FormatDecimal(char* destination) {
     end = RenderOutsideForm(value, destination);
   }
   *end = '\0';
+#endif
 }
 
 bool ParseDecimal(const char* source) {

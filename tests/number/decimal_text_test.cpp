@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{99, "99"}, FormatCase{100, "0100"}, FormatCase{123, "0123"},
                       FormatCase{1234, "1234"}, FormatCase{12345, "012345"},
                       FormatCase{1000001, "01000001"}, FormatCase{1048576, "01048576"},
-                      FormatCase{4294967296, "4294967296"}, FormatCase{4294967301, "4294967301"},
+                      FormatCase{99999999, "99999999"}, FormatCase{100000000, "0100000000"},
+                      FormatCase{4294967295, "4294967295"}, FormatCase{4294967296, "4294967296"},
+                      FormatCase{4294967301, "4294967301"},
                       FormatCase{999999999999999999, "999999999999999999"}));
 
 // Outside the form: never from a real size or position, but still defined
