@@ -80,7 +80,10 @@ VeskHandle MoveToPositionRead(VeskHandle handle) {
 
 extern "C" {
 
-uint32_t VESK_CALL VeskGetSiz(VeskHandle handle) {
+// The two renderings of the library's state are flattened too (where the
+// build optimizes across files): the rendering is folded in, so the call
+// that would set up its own frame and find its own data is gone.
+[[gnu::flatten]] uint32_t VESK_CALL VeskGetSiz(VeskHandle handle) {
   bool failed = false;
   const std::uint32_t low =
       vesk::platform::GetSystemFileSize(handle, &vesk::WorkValue.high, &failed);
@@ -95,7 +98,7 @@ uint32_t VESK_CALL VeskGetSiz(VeskHandle handle) {
   return low;
 }
 
-int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
+[[gnu::flatten]] int32_t VESK_CALL VeskGetPos(VeskHandle handle) {
   if (vesk::NumberBuffer == nullptr) {
     return 0;
   }

@@ -171,15 +171,42 @@ template <int kPairs>
   return MultiplyFraction(fraction, 42949673u);  // ceil(2^32 / 100)
 }
 
-[[gnu::always_inline]] inline std::uint32_t NextPairOfFour(std::uint32_t* fraction) {
+[[gnu::always_inline]] inline std::uint32_t NextPair(std::uint32_t* fraction) {
   return MultiplyFraction(fraction, 100);
+}
+
+// The first pair of a value below 10^8 and the fraction that holds the
+// other six digits: value * (ceil(2^51 / 10^6) + 1), shifted right by 19,
+// has value / 10^6 in its high word and the rest in its low word, which
+// with 4 added gives the next three pairs exactly for every value below
+// 10^8 (a test renders all of them). One multiplication for the eight
+// digits' split instead of a division by 10^4 and a second first pair.
+[[gnu::always_inline]] inline std::uint32_t FirstPairOfEight(std::uint32_t value,
+                                                             std::uint32_t* fraction) {
+  constexpr std::uint32_t kScale = 2251799815u;
+#if defined(__i386__)
+  std::uint32_t low = kScale;
+  std::uint32_t high = 0;
+  asm("mull %[value]\n\t"
+      "shrdl $19, %%edx, %%eax\n\t"
+      "shrl $19, %%edx"
+      : "+a"(low), "=d"(high)
+      : [value] "r"(value)
+      : "cc");
+  *fraction = low + 4;
+  return high;
+#else
+  const std::uint64_t scaled = (std::uint64_t{value} * kScale) >> 19;
+  *fraction = static_cast<std::uint32_t>(scaled) + 4;
+  return static_cast<std::uint32_t>(scaled >> 32);
+#endif
 }
 
 // Both pairs of a value below 10^4, leading "00" included.
 [[gnu::always_inline]] inline char* PutTwoPairs(std::uint32_t value, char* cursor) {
   std::uint32_t fraction = 0;
   cursor = PutPair(FirstPairOfFour(value, &fraction), cursor);
-  return PutPair(NextPairOfFour(&fraction), cursor);
+  return PutPair(NextPair(&fraction), cursor);
 }
 
 // A value below 10^4 from its first pair that is not "00".
@@ -187,14 +214,26 @@ template <int kPairs>
   return value < 100 ? PutPair(value, cursor) : PutTwoPairs(value, cursor);
 }
 
-// A value below 10^8 from its first pair that is not "00", or all four.
-[[gnu::always_inline]] inline char* PutEight(std::uint32_t value, bool leading, char* cursor) {
+// All four pairs of a value below 10^8, leading "00" included.
+[[gnu::always_inline]] inline char* PutAllEight(std::uint32_t value, char* cursor) {
+  std::uint32_t fraction = 0;
+  cursor = PutPair(FirstPairOfEight(value, &fraction), cursor);
+  cursor = PutPair(NextPair(&fraction), cursor);
+  cursor = PutPair(NextPair(&fraction), cursor);
+  return PutPair(NextPair(&fraction), cursor);
+}
+
+// A value below 10^8 from its first pair that is not "00".
+[[gnu::always_inline]] inline char* PutLeadingEight(std::uint32_t value, char* cursor) {
+  if (value >= 1000000) {
+    return PutAllEight(value, cursor);
+  }
   const std::uint32_t high = value / 10000;
   const std::uint32_t low = value - high * 10000;
-  if (leading && high == 0) {
+  if (high == 0) {
     return PutLeadingFour(low, cursor);
   }
-  cursor = leading ? PutLeadingFour(high, cursor) : PutTwoPairs(high, cursor);
+  cursor = PutPair(high, cursor);
   return PutTwoPairs(low, cursor);
 }
 
@@ -202,11 +241,11 @@ template <int kPairs>
 // eight digits.
 [[gnu::always_inline]] inline char* RenderOneWord(std::uint32_t value, char* cursor) {
   if (value < kTenToTheEight) {
-    return PutEight(value, true, cursor);
+    return PutLeadingEight(value, cursor);
   }
   const std::uint32_t top = value / kTenToTheEight;
   cursor = PutPair(top, cursor);
-  return PutEight(value - top * kTenToTheEight, false, cursor);
+  return PutAllEight(value - top * kTenToTheEight, cursor);
 }
 
 // A value of the form from 2^32 on, its high word not zero.
@@ -218,16 +257,16 @@ template <int kPairs>
   const std::uint32_t quotient_low =
       DivideDoubleWord(value_high % kTenToTheEight, value_low, kTenToTheEight, &low);
   if (quotient_high == 0 && quotient_low < kTenToTheEight) {
-    cursor = PutEight(quotient_low, true, cursor);
+    cursor = PutLeadingEight(quotient_low, cursor);
   } else {
     // The quotient, below 10^10: its top pair, then eight digits.
     std::uint32_t middle = 0;
     const std::uint32_t top =
         DivideDoubleWord(quotient_high, quotient_low, kTenToTheEight, &middle);
     cursor = PutPair(top, cursor);
-    cursor = PutEight(middle, false, cursor);
+    cursor = PutAllEight(middle, cursor);
   }
-  return PutEight(low, false, cursor);
+  return PutAllEight(low, cursor);
 }
 
 #endif
@@ -277,8 +316,11 @@ void FormatDecimal(char* destination) {
   // arithmetic. In the form: 1 to 10^18 - 1.
   constexpr auto kLimitHigh = static_cast<std::uint32_t>(kPackedLimit >> 32);
   constexpr auto kLimitLow = static_cast<std::uint32_t>(kPackedLimit);
-  const std::uint32_t value_high = WorkValue.high;
-  const std::uint32_t value_low = WorkValue.low;
+  std::uint32_t value_high = WorkValue.high;
+  std::uint32_t value_low = WorkValue.low;
+  // Each half loaded once: left alone, the compiler loads them again for
+  // the values outside the form.
+  asm("" : "+r"(value_high), "+r"(value_low));
   char* end = destination;
   if (value_high == 0) {
     if (value_low != 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interface/work_state.h"
+#include "vesk.h"
 
 namespace {
 
@@ -138,6 +139,24 @@ std::vector<std::string> TextsWithABadCharacterAtEachPlace() {
 
 INSTANTIATE_TEST_SUITE_P(BadCharacterAtEachPlace, ParseOutsideTheFormTest,
                          ::testing::ValuesIn(TextsWithABadCharacterAtEachPlace()));
+
+// Every group of eight digits, leading zeros included, as it comes out
+// after a first pair: the rendering of 10^9 + n, for each n below 10^8, is
+// "10" and n's eight digits. The text expected is counted up alongside.
+TEST(FormatDecimalGroupsTest, EveryGroupOfEightDigitsComesOutExactly) {
+  char expected[] = "1000000000";
+  char text[VESK_NUMBER_BUFFER_SIZE];
+  for (std::int64_t n = 0; n < 100000000; ++n) {
+    vesk::SetWorkValueWhole(1000000000 + n);
+    FormatDecimal(text);
+    if (std::memcmp(text, expected, sizeof expected) != 0) {
+      FAIL() << "1000000000 + " << n << " came out as " << text;
+    }
+    for (int place = 9; place >= 2 && ++expected[place] > '9'; --place) {
+      expected[place] = '0';
+    }
+  }
+}
 
 TEST(DecimalTextRoundTripTest, EveryRenderingReadsBackAsItsValue) {
   std::mt19937_64 random(4294967301);
