@@ -23,14 +23,27 @@ extern WorkValueHalves WorkValue;
 extern std::uint32_t TransferCount;
 
 inline std::int64_t WorkValueWhole() {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The halves lie as a little-endian 64-bit value does: one load (and
+  // below one store), where joining them by shift and OR makes 32-bit
+  // compilers build the value on the stack.
+  std::int64_t whole = 0;
+  __builtin_memcpy(&whole, &WorkValue, sizeof whole);
+  return whole;
+#else
   const std::uint64_t bits = (std::uint64_t{WorkValue.high} << 32) | WorkValue.low;
   return static_cast<std::int64_t>(bits);
+#endif
 }
 
 inline void SetWorkValueWhole(std::int64_t value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  __builtin_memcpy(&WorkValue, &value, sizeof value);
+#else
   const auto bits = static_cast<std::uint64_t>(value);
   WorkValue.low = static_cast<std::uint32_t>(bits);
   WorkValue.high = static_cast<std::uint32_t>(bits >> 32);
+#endif
 }
 
 }  // namespace vesk

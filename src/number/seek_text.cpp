@@ -186,9 +186,12 @@ constexpr std::uint32_t kAsciiZeros32 = 0x30303030u;
   return (word - 0x01010101u) & ~word & 0x80808080u;
 }
 
-// As NoteOthers, for four characters less "0".
-[[gnu::always_inline]] inline void NoteOthers32(std::uint32_t digits, std::uint32_t* others) {
-  *others |= (digits + 0x76767676u) | digits;
+// The bytes of a word of characters less "0" that are not digits, as their
+// top bits (adding 0x76 sets it from 10 to 0x89, the byte's own top bit
+// from 0x80 on). A carry out of a byte can mark the bytes above it, never
+// one below, so the lowest mark is always true.
+[[gnu::always_inline]] inline std::uint32_t NonDigits32(std::uint32_t digits) {
+  return ((digits + 0x76767676u) | digits) & 0x80808080u;
 }
 
 // The value of four digits, the first the most significant.
@@ -197,28 +200,31 @@ constexpr std::uint32_t kAsciiZeros32 = 0x30303030u;
   return ((digits & 0x00FF00FFu) * (1 + (100u << 16))) >> 16;
 }
 
-// The four characters at bytes, less "0" and noted.
-[[gnu::always_inline]] inline std::uint32_t FourAt(const char* bytes, std::uint32_t* others) {
-  const std::uint32_t digits = LoadLittleEndian32(bytes) ^ kAsciiZeros32;
-  NoteOthers32(digits, others);
-  return FourDigits(digits);
+// The value of the four digits at bytes.
+[[gnu::always_inline]] inline std::uint32_t FourAt(const char* bytes) {
+  return FourDigits(LoadLittleEndian32(bytes) ^ kAsciiZeros32);
 }
 
-// The length of text of up to 18 characters; 0 for longer text (no NUL in
-// bytes 0 to 18). Words at bytes 0, 4, 8, 12 and 15.
-[[gnu::always_inline]] inline int TextLength32(const char* buffer, std::uint32_t first) {
-  if (const std::uint32_t zeros = ZeroBytes32(first); zeros != 0) {
-    return __builtin_ctz(zeros) / 8;
+// The length of text of digits alone, 1 to 18 of them; 0 for any other text.
+// The first character that is not a digit ends the text and must be its
+// NUL, so that finding it also proves every character in front a digit.
+// Words at bytes 0, 4, 8, 12 and 16, all within the buffer's 21.
+[[gnu::always_inline]] inline int DigitsLength32(const char* buffer, std::uint32_t first) {
+  std::uint32_t stop = NonDigits32(first ^ kAsciiZeros32);
+  int at = 0;
+#pragma GCC unroll 4
+  for (int word = 1; word <= 4 && stop == 0; ++word) {
+    at += 4;
+    stop = NonDigits32(LoadLittleEndian32(buffer + at) ^ kAsciiZeros32);
   }
-  for (int at = 4; at <= 12; at += 4) {
-    if (const std::uint32_t zeros = ZeroBytes32(LoadLittleEndian32(buffer + at)); zeros != 0) {
-      return at + __builtin_ctz(zeros) / 8;
-    }
+  if (stop == 0) {
+    return 0;
   }
-  if (const std::uint32_t zeros = ZeroBytes32(LoadLittleEndian32(buffer + 15)); zeros != 0) {
-    return 15 + __builtin_ctz(zeros) / 8;
+  const int length = at + __builtin_ctz(stop) / 8;
+  if (length > kFormDigits || buffer[length] != '\0') {
+    return 0;
   }
-  return 0;
+  return length;
 }
 
 // As PutZeroInFront, four bytes at a time: the words from the start and
@@ -252,8 +258,8 @@ constexpr std::uint32_t kAsciiZeros32 = 0x30303030u;
 
 bool ReadPlainTextAndEcho(char* buffer) {
   const std::uint32_t first = LoadLittleEndian32(buffer);
-  const int length = TextLength32(buffer, first);
-  // Nothing, more than 18 characters, or a leading zero in front of more.
+  const int length = DigitsLength32(buffer, first);
+  // Anything but digits, more than 18, or a leading zero in front of more.
   if (length == 0 || ((first & 0xFF) == '0' && length > 1)) {
     return false;
   }
@@ -261,36 +267,30 @@ bool ReadPlainTextAndEcho(char* buffer) {
   // digits, then words of four up to the end, eight digits (below 10^8) at
   // a time in 32 bits.
   const int leading = (length - 1) % 4 + 1;
-  std::uint32_t others = 0;
-  const std::uint32_t top_digits = (first ^ kAsciiZeros32) << (8 * (4 - leading));
-  NoteOthers32(top_digits, &others);
-  const std::uint32_t top = FourDigits(top_digits);
+  const std::uint32_t top = FourDigits((first ^ kAsciiZeros32) << (8 * (4 - leading)));
   const char* end = buffer + length;
   std::uint64_t value = 0;
   if (length <= 4) {
     value = top;
   } else if (length <= 8) {
-    value = top * 10000 + FourAt(end - 4, &others);
+    value = top * 10000 + FourAt(end - 4);
   } else if (length <= 12) {
-    const std::uint32_t low = FourAt(end - 8, &others) * 10000 + FourAt(end - 4, &others);
+    const std::uint32_t low = FourAt(end - 8) * 10000 + FourAt(end - 4);
     value = std::uint64_t{top} * kTenToTheEight + low;
   } else if (length <= 16) {
-    const std::uint32_t high = top * 10000 + FourAt(end - 12, &others);
-    const std::uint32_t low = FourAt(end - 8, &others) * 10000 + FourAt(end - 4, &others);
+    const std::uint32_t high = top * 10000 + FourAt(end - 12);
+    const std::uint32_t low = FourAt(end - 8) * 10000 + FourAt(end - 4);
     value = std::uint64_t{high} * kTenToTheEight + low;
   } else {
-    const std::uint32_t high = FourAt(end - 16, &others) * 10000 + FourAt(end - 12, &others);
-    const std::uint32_t low = FourAt(end - 8, &others) * 10000 + FourAt(end - 4, &others);
-    // top * 10^8 + high is below 1.01 * 10^10, so its high word is at most
-    // 2: times 10^8 it is one 32 by 32 bit product and one 32-bit one.
-    const std::uint64_t upper = std::uint64_t{top} * kTenToTheEight + high;
-    const auto upper_low = static_cast<std::uint32_t>(upper);
-    const auto upper_high = static_cast<std::uint32_t>(upper >> 32);
-    value = std::uint64_t{upper_low} * kTenToTheEight +
-            (std::uint64_t{upper_high * kTenToTheEight} << 32) + low;
-  }
-  if ((others & 0x80808080u) != 0) {
-    return false;
+    const std::uint32_t high = FourAt(end - 16) * 10000 + FourAt(end - 12);
+    const std::uint32_t low = FourAt(end - 8) * 10000 + FourAt(end - 4);
+    // top is one or two digits: times 10^16 it is one 32 by 32 bit product
+    // with the low word of 10^16 and one 32-bit one with its high word.
+    constexpr std::uint64_t kTenToTheSixteen = 10000000000000000ull;
+    constexpr auto kSixteenLow = static_cast<std::uint32_t>(kTenToTheSixteen);
+    constexpr auto kSixteenHigh = static_cast<std::uint32_t>(kTenToTheSixteen >> 32);
+    value = std::uint64_t{top} * kSixteenLow + (std::uint64_t{top * kSixteenHigh} << 32) +
+            std::uint64_t{high} * kTenToTheEight + low;
   }
   SetWorkValueWhole(static_cast<std::int64_t>(value));
   if ((length & 1) != 0 && (first & 0xFF) != '0') {
