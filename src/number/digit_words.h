@@ -42,16 +42,10 @@ inline constexpr std::uint64_t kNibbleCarries = 0x1010101010101010ull;
 }
 
 // The place (0 to 7) of the lowest byte that ZeroBytes marked, which must be
-// nonzero. In 32-bit halves where the processor counts 32 bits at a time,
-// else libgcc's helper for 64 bits would be called.
+// nonzero. Only 64-bit processors use it: on 32-bit ones the count of 64
+// bits would be libgcc's helper.
 [[gnu::always_inline]] inline int FirstMarkedByte(std::uint64_t zeros) {
-#if defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ < 8
-  const auto low = static_cast<std::uint32_t>(zeros);
-  return low != 0 ? __builtin_ctz(low) / 8
-                  : 4 + __builtin_ctz(static_cast<std::uint32_t>(zeros >> 32)) / 8;
-#else
   return __builtin_ctzll(zeros) / 8;
-#endif
 }
 
 }  // namespace vesk

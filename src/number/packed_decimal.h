@@ -36,22 +36,15 @@ void PackDigits(std::uint64_t magnitude, PackedDecimal* packed);
 // The magnitude held in the nine digit bytes.
 std::uint64_t UnpackDigits(const PackedDecimal& packed);
 
-// A word copied from memory, as the word whose lowest bits hold the byte at
-// the lowest address, on any processor.
-inline std::uint64_t LittleEndianWord(std::uint64_t word) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return __builtin_bswap64(word);
-#else
-  return word;
-#endif
-}
-
 // Eight bytes as one word, the first in the lowest bits, on any processor.
 // The copy is the compiler's own: one load, and no call into a C runtime.
 inline std::uint64_t LoadLittleEndian(const void* bytes) {
   std::uint64_t word = 0;
   __builtin_memcpy(&word, bytes, sizeof word);
-  return LittleEndianWord(word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
 }
 
 }  // namespace vesk

@@ -182,10 +182,6 @@ constexpr std::uint32_t kAsciiZeros32 = 0x30303030u;
   return word;
 }
 
-[[gnu::always_inline]] inline std::uint32_t ZeroBytes32(std::uint32_t word) {
-  return (word - 0x01010101u) & ~word & 0x80808080u;
-}
-
 // The bytes of a word of characters less "0" that are not digits, as their
 // top bits (adding 0x76 sets it from 10 to 0x89, the byte's own top bit
 // from 0x80 on). A carry out of a byte can mark the bytes above it, never

@@ -26,12 +26,17 @@ bool CurrentSizeLimit(rlim_t* limit) {
 }  // namespace
 
 bool SizeLimitInForce() {
-  return getrlimit(RLIMIT_FSIZE, &size_limit) != 0 || size_limit.rlim_cur != RLIM_INFINITY;
+  if (getrlimit(RLIMIT_FSIZE, &size_limit) != 0) {
+    // Unanswered: the write goes the careful way, under no known limit.
+    size_limit.rlim_cur = RLIM_INFINITY;
+    return true;
+  }
+  return size_limit.rlim_cur != RLIM_INFINITY;
 }
 
 std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count) {
-  rlim_t limit = 0;
-  if (!CurrentSizeLimit(&limit)) {
+  const rlim_t limit = size_limit.rlim_cur;
+  if (limit == RLIM_INFINITY) {
     return count;
   }
   const off_t position = lseek(descriptor, 0, SEEK_CUR);

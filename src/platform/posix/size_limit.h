@@ -14,7 +14,9 @@ namespace vesk::platform::posix {
 bool SizeLimitInForce();
 
 // How many of count bytes a write at the descriptor's file pointer may move
-// without meeting the limit: count when there is no limit, 0 at or past it.
+// without meeting the limit SizeLimitInForce found for this write (it is
+// asked first, in the same call: no host code runs in between): count when
+// there is none, 0 at or past it.
 std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count);
 
 // Whether the file may be made length bytes long: shortening always may.

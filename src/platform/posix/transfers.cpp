@@ -175,6 +175,7 @@ TransferOutcome WriteOneCall(int descriptor, const char* bytes, std::uint32_t co
   if (!open->regular_file) {
     return WriteOneCall(open->descriptor, bytes, count, moved);
   }
+  // Under the limit WriteSystemFile has just asked for.
   const std::uint32_t allowed = posix::RoomUnderSizeLimit(open->descriptor, count);
   if (allowed == 0) {
     return posix::FailedFor(EFBIG, TransferOutcome::kRefused);
