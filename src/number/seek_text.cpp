@@ -3,6 +3,7 @@
 #include "number/seek_text.h"
 
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -223,57 +224,57 @@ constexpr std::uint32_t kAsciiZeros32 = 0x30303030u;
   return length;
 }
 
-// As PutZeroInFront, four bytes at a time: the words from the start and
-// the last four bytes, all read before the first store.
-[[gnu::always_inline]] inline void PutZeroInFront32(char* buffer, int length) {
-  const int moved = length + 1;  // 2 to 18 bytes
-  if (moved == 2) {
+// As PutZeroInFront, four bytes at a time, for text of kMoved - 1 digits:
+// words from the start, then the last four bytes, each read before the
+// store in front of it overwrites its first byte, so that two registers
+// carry it all.
+template <int kMoved>
+[[gnu::always_inline]] inline void PutZeroInFront32(char* buffer) {
+  static_assert(kMoved % 2 == 0 && kMoved >= 2 && kMoved <= kFormDigits);
+  if constexpr (kMoved == 2) {
     StoreRaw(buffer + 1, LoadRaw<std::uint16_t>(buffer));
   } else {
-    const auto tail = LoadRaw<std::uint32_t>(buffer + moved - 4);
-    const auto word0 = LoadRaw<std::uint32_t>(buffer);
-    const auto word1 = LoadRaw<std::uint32_t>(buffer + 4);
-    const auto word2 = LoadRaw<std::uint32_t>(buffer + 8);
-    const auto word3 = LoadRaw<std::uint32_t>(buffer + 12);
-    StoreRaw(buffer + 1, word0);
-    if (moved > 8) {
-      StoreRaw(buffer + 5, word1);
+    constexpr int kWords = (kMoved - 1) / 4;  // whole words in front of the last four bytes
+    auto word = LoadRaw<std::uint32_t>(buffer);
+#pragma GCC unroll 4
+    for (int at = 0; at + 4 < 4 * kWords; at += 4) {
+      const auto next = LoadRaw<std::uint32_t>(buffer + at + 4);
+      StoreRaw(buffer + at + 1, word);
+      word = next;
     }
-    if (moved > 12) {
-      StoreRaw(buffer + 9, word2);
+    if constexpr (kWords > 0) {
+      const auto tail = LoadRaw<std::uint32_t>(buffer + kMoved - 4);
+      StoreRaw(buffer + 4 * kWords - 3, word);
+      word = tail;
     }
-    if (moved > 16) {
-      StoreRaw(buffer + 13, word3);
-    }
-    StoreRaw(buffer + moved - 3, tail);
+    StoreRaw(buffer + kMoved - 3, word);
   }
   buffer[0] = '0';
 }
 
-}  // namespace
-
-bool ReadPlainTextAndEcho(char* buffer) {
-  const std::uint32_t first = LoadLittleEndian32(buffer);
-  const int length = DigitsLength32(buffer, first);
-  // Anything but digits, more than 18, or a leading zero in front of more.
-  if (length == 0 || ((first & 0xFF) == '0' && length > 1)) {
-    return false;
+// The value of text of kLength digits: its first characters (one to four)
+// at the top of a word behind zero digits, then words of four, eight digits
+// (below 10^8) at a time in 32 bits. Every place is known here, so nothing
+// is kept of the length, and the echo of an odd count is straight code.
+template <int kLength>
+[[gnu::always_inline]] inline void ReadDigitsOfLength(char* buffer, std::uint32_t first) {
+  constexpr int kLeading = (kLength - 1) % 4 + 1;
+  std::uint32_t top = 0;
+  if constexpr (kLeading == 1) {
+    top = (first & 0xFF) ^ '0';
+  } else {
+    top = FourDigits((first ^ kAsciiZeros32) << (8 * (4 - kLeading)));
   }
-  // The first characters (one to four) at the top of a word behind zero
-  // digits, then words of four up to the end, eight digits (below 10^8) at
-  // a time in 32 bits.
-  const int leading = (length - 1) % 4 + 1;
-  const std::uint32_t top = FourDigits((first ^ kAsciiZeros32) << (8 * (4 - leading)));
-  const char* end = buffer + length;
+  const char* const end = buffer + kLength;
   std::uint64_t value = 0;
-  if (length <= 4) {
+  if constexpr (kLength <= 4) {
     value = top;
-  } else if (length <= 8) {
+  } else if constexpr (kLength <= 8) {
     value = top * 10000 + FourAt(end - 4);
-  } else if (length <= 12) {
+  } else if constexpr (kLength <= 12) {
     const std::uint32_t low = FourAt(end - 8) * 10000 + FourAt(end - 4);
     value = std::uint64_t{top} * kTenToTheEight + low;
-  } else if (length <= 16) {
+  } else if constexpr (kLength <= 16) {
     const std::uint32_t high = top * 10000 + FourAt(end - 12);
     const std::uint32_t low = FourAt(end - 8) * 10000 + FourAt(end - 4);
     value = std::uint64_t{high} * kTenToTheEight + low;
@@ -289,9 +290,36 @@ bool ReadPlainTextAndEcho(char* buffer) {
             std::uint64_t{high} * kTenToTheEight + low;
   }
   SetWorkValueWhole(static_cast<std::int64_t>(value));
-  if ((length & 1) != 0 && (first & 0xFF) != '0') {
-    PutZeroInFront32(buffer, length);
+  // "0" is its own rendering; other text of an odd count gets a "0".
+  if constexpr (kLength % 2 == 1) {
+    if (kLength > 1 || (first & 0xFF) != '0') {
+      PutZeroInFront32<kLength + 1>(buffer);
+    }
   }
+}
+
+// The reading made for the length (lengths 1 to 18 as the sequence 0 to
+// 17): a chain of comparisons with one value, which the compiler makes one
+// jump through a table.
+template <int... kLengthsLessOne>
+[[gnu::always_inline]] inline void ReadDigitsOfEachLength(
+    char* buffer, std::uint32_t first, int length,
+    std::integer_sequence<int, kLengthsLessOne...> /*lengths*/) {
+  static_cast<void>(((length == kLengthsLessOne + 1 &&
+                      (ReadDigitsOfLength<kLengthsLessOne + 1>(buffer, first), true)) ||
+                     ...));
+}
+
+}  // namespace
+
+bool ReadPlainTextAndEcho(char* buffer) {
+  const std::uint32_t first = LoadLittleEndian32(buffer);
+  const int length = DigitsLength32(buffer, first);
+  // Anything but digits, more than 18, or a leading zero in front of more.
+  if (length == 0 || ((first & 0xFF) == '0' && length > 1)) {
+    return false;
+  }
+  ReadDigitsOfEachLength(buffer, first, length, std::make_integer_sequence<int, kFormDigits>{});
   return true;
 }
 
