@@ -157,6 +157,7 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
     posix::CancelHandleRecord(record);
     return posix::FailedFor(refusal, kInvalidHandle);
   }
+  posix::PrepareSizeLimitQuestion();
   return posix::Succeeded(hosts_errno, posix::BindHandleRecord(record, descriptor, regular));
 }
 
@@ -276,6 +277,7 @@ Handle CreateSystemDumpFile(const char* name) {
     posix::CancelHandleRecord(record);
     return posix::FailedFor(reason, kInvalidHandle);
   }
+  posix::PrepareSizeLimitQuestion();
   return posix::Succeeded(hosts_errno,
                           posix::BindHandleRecord(record, descriptor, S_ISREG(status.st_mode)));
 }

@@ -9,6 +9,11 @@
 
 namespace vesk::platform::posix {
 
+// Readies the question for the writes to come: the opens call it, since no
+// write reaches a file before one (the question may be asked before it,
+// the slower way).
+void PrepareSizeLimitQuestion();
+
 // Whether a limit is in force now (or the system would not say): the one
 // question a write asks when there is none, as nearly always.
 bool SizeLimitInForce();
