@@ -1,20 +1,21 @@
-// Any bytes, of any length, as the number text: read by the decimal reader
-// and by VeskSeek on a real file. Checks that nothing is written outside
-// storage (the sanitizer watches an exactly sized buffer), that the reading
-// is the defined one, that every rendering reads back as its value, and that
-// the tracked position and the echo always say where the system's pointer
-// is.
+// Any bytes, of any length, as the number text: read by the decimal reader,
+// by the seek's own reading of plain digits and by VeskSeek on a real file. Checks that nothing is
+// written outside storage (the sanitizer watches an exactly sized buffer), that the reading is the
+// defined one, that every rendering reads back as its value, and that the tracked position and the
+// echo always say where the system's pointer is.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/file_table.h"
 #include "interface/work_state.h"
 #include "model/reference_decimal.h"
 #include "number/decimal_text.h"
+#include "number/seek_text.h"
 #include "platform/system.h"
 #include "support/scratch_directory.h"
 #include "vesk.h"
@@ -50,6 +51,46 @@ std::int64_t SystemPointer(VeskHandle handle) {
   return failed ? -1 : static_cast<std::int64_t>((std::uint64_t{high} << 32) | low);
 }
 
+// Text as hosts write a position: 1 to 18 digits, no leading zero but "0".
+bool IsPlainDigits(const std::string& text) {
+  if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) {
+    return false;
+  }
+  for (const char character : text) {
+    if (character < '0' || character > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The seek's own reading of plain text, from the buffer's 21 bytes (the
+// sanitizer watches them) with digits behind the NUL, where a reading that
+// misses the NUL goes wrong. Apart from the file, whose system may refuse a
+// far position and so replace the echo.
+void CheckSeekText(const std::string& text, const std::optional<std::int64_t>& expected) {
+  const std::size_t size =
+      text.size() + 1 > VESK_NUMBER_BUFFER_SIZE ? text.size() + 1 : VESK_NUMBER_BUFFER_SIZE;
+  const std::string before = text + '\0' + std::string(size - text.size() - 1, '7');
+  auto buffer = std::make_unique<char[]>(size);
+  std::memcpy(buffer.get(), before.data(), size);
+  vesk::WorkValue = vesk::WorkValueHalves{0x01234567, 0x89ABCDEF};
+  const bool read = vesk::ReadPlainTextAndEcho(buffer.get());
+  Check(read == IsPlainDigits(text), "the seek's reading took the wrong texts", text);
+  if (!read) {
+    Check(std::memcmp(buffer.get(), before.data(), size) == 0 &&
+              vesk::WorkValue.low == 0x01234567 && vesk::WorkValue.high == 0x89ABCDEF,
+          "text the seek's reading left alone was changed", text);
+    return;
+  }
+  Check(vesk::WorkValueWhole() == *expected, "the seek's reading gave the wrong value", text);
+  const std::string echo = vesk_model::RenderDecimal(*expected);
+  Check(echo == buffer.get(), "the seek's echo is wrong", text);
+  Check(std::memcmp(buffer.get() + echo.size() + 1, before.data() + echo.size() + 1,
+                    size - echo.size() - 1) == 0,
+        "the seek's echo wrote behind its NUL", text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(vesk::WorkValue.low == 0x01234567 && vesk::WorkValue.high == 0x89ABCDEF,
           "text outside the form changed the work value", text);
   }
+
+  CheckSeekText(text, expected);
 
   // Any 64-bit value renders within the 21 bytes of the buffer.
   if (size >= 8) {
