@@ -1,7 +1,8 @@
 // Any bytes, of any length, as the number text: read by the decimal reader,
-// by the seek's own reading of plain digits and by VeskSeek on a real file. Checks that nothing is
-// written outside storage (the sanitizer watches an exactly sized buffer), that the reading is the
-// defined one, that every rendering reads back as its value, and that the tracked position and the
+// by the seek's own reading of plain digits and by VeskSeek on a real file.
+// Checks that nothing is written outside storage (the sanitizer watches an
+// exactly sized buffer), that the reading is the defined one, that every
+// rendering reads back as its value, and that the tracked position and the
 // echo always say where the system's pointer is.
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "interface/work_state.h"
 #include "model/reference_decimal.h"
 #include "number/decimal_text.h"
+#include "number/digit_words.h"
 #include "number/seek_text.h"
 #include "platform/system.h"
 #include "support/scratch_directory.h"
@@ -53,7 +55,7 @@ std::int64_t SystemPointer(VeskHandle handle) {
 
 // Text as hosts write a position: 1 to 18 digits, no leading zero but "0".
 bool IsPlainDigits(const std::string& text) {
-  if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) {
+  if (text.empty() || text.size() > vesk::kFormDigits || (text[0] == '0' && text.size() > 1)) {
     return false;
   }
   for (const char character : text) {

@@ -12,6 +12,7 @@
 
 #include "interface/work_state.h"
 #include "model/reference_decimal.h"
+#include "number/digit_words.h"
 #include "vesk.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::int64_t TenToThe(int power) {
 std::vector<std::int64_t> ValuesOfEachLength() {
   std::vector<std::int64_t> values = {0};
   std::mt19937_64 random(20261222);
-  for (int digits = 1; digits <= 18; ++digits) {
+  for (int digits = 1; digits <= vesk::kFormDigits; ++digits) {
     const std::int64_t least = digits == 1 ? 1 : TenToThe(digits - 1);
     const std::int64_t greatest = TenToThe(digits) - 1;
     values.push_back(least);
@@ -99,7 +100,7 @@ TEST(SeekTextTest, TextOfNoLengthInTheFormIsLeftAlone) {
 }
 
 TEST(SeekTextTest, ALeadingZeroInFrontOfMoreIsLeftAlone) {
-  for (int digits = 2; digits <= 18; ++digits) {
+  for (int digits = 2; digits <= vesk::kFormDigits; ++digits) {
     ExpectLeftAlone("0" + std::string(digits - 1, '5'));
   }
 }
@@ -107,7 +108,7 @@ TEST(SeekTextTest, ALeadingZeroInFrontOfMoreIsLeftAlone) {
 TEST(SeekTextTest, AnyOtherCharacterAtAnyPlaceIsLeftAlone) {
   // Neighbours of the digits, and bytes whose low four bits are digits.
   const char kOthers[] = {'/', ':', ' ', '+', '-', 'A', 'p', '\x80', '\xB0', '\xFF'};
-  for (int digits = 1; digits <= 18; ++digits) {
+  for (int digits = 1; digits <= vesk::kFormDigits; ++digits) {
     for (int place = 0; place < digits; ++place) {
       for (const char other : kOthers) {
         std::string text = std::to_string(TenToThe(digits) - 1);
