@@ -17,7 +17,7 @@
 #include "model/reference_decimal.h"
 #include "number/decimal_text.h"
 #include "number/digit_words.h"
-#include "number/seek_text.h"
+#include "number/plain_digits.h"
 #include "platform/system.h"
 #include "support/scratch_directory.h"
 #include "vesk.h"
@@ -66,30 +66,46 @@ bool IsPlainDigits(const std::string& text) {
   return true;
 }
 
-// The seek's own reading of plain text, from the buffer's 21 bytes (the
-// sanitizer watches them) with digits behind the NUL, where a reading that
-// misses the NUL goes wrong. Apart from the file, whose system may refuse a
-// far position and so replace the echo.
-void CheckSeekText(const std::string& text, const std::optional<std::int64_t>& expected) {
+// A number buffer holding the text: its 21 bytes, or as many as a longer
+// text takes, and not one more (the sanitizer watches them), with digits
+// behind the NUL, where a reading that misses the NUL goes wrong.
+struct NumberBuffer {
+  std::size_t size;
+  std::unique_ptr<char[]> bytes;
+};
+
+NumberBuffer Holding(const std::string& text) {
   const std::size_t size =
       text.size() + 1 > VESK_NUMBER_BUFFER_SIZE ? text.size() + 1 : VESK_NUMBER_BUFFER_SIZE;
-  const std::string before = text + '\0' + std::string(size - text.size() - 1, '7');
-  auto buffer = std::make_unique<char[]>(size);
-  std::memcpy(buffer.get(), before.data(), size);
+  NumberBuffer buffer{size, std::make_unique<char[]>(size)};
+  std::memset(buffer.bytes.get(), '7', size);
+  std::memcpy(buffer.bytes.get(), text.c_str(), text.size() + 1);
+  return buffer;
+}
+
+// The seek's own reading of plain text and its echo, apart from the file,
+// whose system may refuse a far position and so replace the echo.
+void CheckSeekText(const std::string& text, const std::optional<std::int64_t>& expected) {
+  const NumberBuffer before = Holding(text);
+  const NumberBuffer buffer = Holding(text);
   vesk::WorkValue = vesk::WorkValueHalves{0x01234567, 0x89ABCDEF};
-  const bool read = vesk::ReadPlainTextAndEcho(buffer.get());
-  Check(read == IsPlainDigits(text), "the seek's reading took the wrong texts", text);
-  if (!read) {
-    Check(std::memcmp(buffer.get(), before.data(), size) == 0 &&
+  const int digits = vesk::ParsePlainDigits(buffer.bytes.get());
+  Check((digits != 0) == IsPlainDigits(text), "the seek's reading took the wrong texts", text);
+  if (digits == 0) {
+    Check(std::memcmp(buffer.bytes.get(), before.bytes.get(), buffer.size) == 0 &&
               vesk::WorkValue.low == 0x01234567 && vesk::WorkValue.high == 0x89ABCDEF,
           "text the seek's reading left alone was changed", text);
     return;
   }
+  Check(digits == static_cast<int>(text.size()), "the seek's reading miscounted", text);
   Check(vesk::WorkValueWhole() == *expected, "the seek's reading gave the wrong value", text);
+  if (digits % 2 == 1 && text != "0") {
+    vesk::PutZeroInFront(buffer.bytes.get(), digits);
+  }
   const std::string echo = vesk_model::RenderDecimal(*expected);
-  Check(echo == buffer.get(), "the seek's echo is wrong", text);
-  Check(std::memcmp(buffer.get() + echo.size() + 1, before.data() + echo.size() + 1,
-                    size - echo.size() - 1) == 0,
+  Check(echo == buffer.bytes.get(), "the seek's echo is wrong", text);
+  Check(std::memcmp(buffer.bytes.get() + echo.size() + 1, before.bytes.get() + echo.size() + 1,
+                    buffer.size - echo.size() - 1) == 0,
         "the seek's echo wrote behind its NUL", text);
 }
 
@@ -100,11 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          strnlen(reinterpret_cast<const char*>(data), size));
   const auto expected = vesk_model::ReadDecimal(text);
 
-  // The reader on its own, from a buffer that ends right behind the NUL.
-  auto exact = std::make_unique<char[]>(text.size() + 1);
-  std::memcpy(exact.get(), text.c_str(), text.size() + 1);
+  // The reader on its own.
+  const NumberBuffer exact = Holding(text);
   vesk::WorkValue = vesk::WorkValueHalves{0x01234567, 0x89ABCDEF};
-  const bool in_form = vesk::ParseDecimal(exact.get());
+  const bool in_form = vesk::ParseDecimal(exact.bytes.get());
   Check(in_form == expected.has_value(), "the reader's verdict on the form is wrong", text);
   if (in_form) {
     Check(vesk::WorkValueWhole() == *expected, "the reader gave the wrong value", text);

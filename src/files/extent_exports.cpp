@@ -4,7 +4,7 @@
 #include "files/file_table.h"
 #include "interface/work_state.h"
 #include "number/decimal_text.h"
-#include "number/seek_text.h"
+#include "number/plain_digits.h"
 #include "platform/system.h"
 #include "vesk.h"
 
@@ -36,23 +36,22 @@ void WriteEmptyText() {
   vesk::FormatDecimal(vesk::NumberBuffer);
 }
 
-// The move to the position read into WorkValue, whose text the number
-// buffer already holds as the echo: it is written, and the slot found,
-// before the call, since after a system call the processor's predictions
-// are often cold and little should run behind it. A move from the start of
-// the file that succeeds stores back the requested high half, so the echo
-// is the position set.
-VeskHandle MoveToPositionRead(VeskHandle handle) {
+// The move to the position read into WorkValue. A move from the start of
+// the file that succeeds stores back the requested high half, so WorkValue
+// is then the position set, and the slot takes it. A refused move left the
+// pointer where it was: the slot keeps its position and the text says
+// where the pointer stands, or the host's next write lands where it does
+// not expect. The text is written only once the outcome is known, so
+// nothing of a first echo can stay behind the final one's NUL.
+bool MoveToPositionRead(VeskHandle handle) {
   vesk::TransferCount = vesk::WorkValue.low;
   vesk::FileSlot* slot = vesk::FindSlot(handle);
   bool refused = false;
   vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,
                                        vesk::platform::kFileBegin, &refused);
-  // A refused move left the pointer where it was: the echo and the slot
-  // must say so, or the host's next write lands where it does not expect.
   if (refused) {
     EchoPositionInForce(handle);
-    return handle;
+    return false;
   }
   // The low half was handed over by value, so WorkValue still holds it, as
   // TransferCount does: with the high half stored back, the requested
@@ -60,7 +59,7 @@ VeskHandle MoveToPositionRead(VeskHandle handle) {
   if (slot != nullptr) {
     slot->position = vesk::WorkValueWhole();
   }
-  return handle;
+  return true;
 }
 
 // Text other than plain digits: leading zeros, blanks, letters, nothing,
@@ -70,10 +69,10 @@ VeskHandle MoveToPositionRead(VeskHandle handle) {
 [[gnu::noinline, gnu::cold]] VeskHandle SeekToOtherText(VeskHandle handle) {
   if (!vesk::ParseDecimal(vesk::NumberBuffer)) {
     EchoPositionInForce(handle);
-    return handle;
+  } else if (MoveToPositionRead(handle)) {
+    vesk::FormatDecimal(vesk::NumberBuffer);
   }
-  vesk::FormatDecimal(vesk::NumberBuffer);
-  return MoveToPositionRead(handle);
+  return handle;
 }
 
 }  // namespace
@@ -111,17 +110,21 @@ extern "C" {
   return 1;
 }
 
-// Flattened (where the build optimizes across files): the reading of plain
-// text is folded in, and every call is its last step, so none of its values
-// has to outlive a call.
+// Plain digits, as hosts write them, are their own echo but for an odd
+// count's leading "0".
 [[gnu::flatten]] VeskHandle VESK_CALL VeskSeek(VeskHandle handle) {
-  if (vesk::NumberBuffer == nullptr) {
+  char* const buffer = vesk::NumberBuffer;
+  if (buffer == nullptr) {
     return handle;
   }
-  if (!vesk::ReadPlainTextAndEcho(vesk::NumberBuffer)) {
+  const int digits = vesk::ParsePlainDigits(buffer);
+  if (digits == 0) {
     return SeekToOtherText(handle);
   }
-  return MoveToPositionRead(handle);
+  if (MoveToPositionRead(handle) && (digits & 1) != 0 && (digits > 1 || buffer[0] != '0')) {
+    vesk::PutZeroInFront(buffer, digits);
+  }
+  return handle;
 }
 
 int32_t VESK_CALL VeskSetEOF(VeskHandle handle) {

@@ -56,19 +56,6 @@ std::uintptr_t TransferAddress(const void* base, std::uint32_t offset) {
   return moved;
 }
 
-// destination + count, worked out with the count's register as it came
-// (its upper half zero): so the count need not be kept twice across the
-// system call, as a 32-bit value and as an address offset.
-[[gnu::always_inline]] inline char* EndOfTransfer(char* destination, std::uint32_t count) {
-#if defined(__x86_64__)
-  std::uint64_t offset = 0;
-  asm("mov %k1, %k0" : "=r"(offset) : "r"(count));
-  return destination + offset;
-#else
-  return destination + count;
-#endif
-}
-
 }  // namespace
 
 extern "C" {
@@ -98,16 +85,20 @@ VeskHandle VESK_CALL VeskOpenRW(const char* file_name) {
 // has to be kept across the system call.
 [[gnu::flatten]] uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset,
                                              uint32_t count) {
-  auto* destination = reinterpret_cast<char*>(TransferAddress(base, offset));
+  const std::uintptr_t address = TransferAddress(base, offset);
+  // Where the NUL goes when the read moves it all, worked out before the
+  // call (as a number: the address may be null), so that of the address
+  // only this is kept across it.
+  const std::uintptr_t end = address + count;
   vesk::AdvancePosition(vesk::FindSlot(handle), count);
-  const vesk::platform::TransferOutcome outcome =
-      vesk::platform::ReadSystemFile(handle, destination, count, &vesk::TransferCount);
+  const vesk::platform::TransferOutcome outcome = vesk::platform::ReadSystemFile(
+      handle, reinterpret_cast<char*>(address), count, &vesk::TransferCount);
   if (count == 0 || vesk::TransferCount != count ||
       outcome != vesk::platform::TransferOutcome::kDone) {
-    return FinishShortRead(handle, destination, count, outcome);
+    return FinishShortRead(handle, reinterpret_cast<char*>(end - count), count, outcome);
   }
   // The system wrote count bytes there: the address is not null.
-  *EndOfTransfer(destination, count) = '\0';
+  *reinterpret_cast<char*>(end) = '\0';
   return count;
 }
 

@@ -1,19 +1,20 @@
 // Rendering WorkValue as decimal text and reading decimal text into it.
 //
-// Both follow the packed decimal form's structure, a pair of digits a byte,
-// and both are made for few instructions, since every size and position a
-// host asks for goes through them: the rendering writes each pair from a
-// table of the hundred pairs, taking the pairs off the value by fixed-point
-// multiplication (one multiplication a pair); the reading takes eight
-// characters at a time as one word.
+// Both follow the packed decimal form's structure, a pair of digits a byte.
+// The rendering splits the value into groups of eight digits and writes
+// each pair from a table of the hundred pairs; every division in it is by a
+// constant, which the compiler makes a multiplication, and the one of 64
+// bits is DivideByTenToTheEight. The reading takes plain digits, as hosts
+// write them, a word at a time (ParsePlainDigits), and any other text a
+// character at a time.
 #include "number/decimal_text.h"
 
-#include <cstddef>
 #include <cstdint>
 
 #include "interface/work_state.h"
 #include "number/digit_words.h"
 #include "number/packed_decimal.h"
+#include "number/plain_digits.h"
 #include "number/wide_division.h"
 
 namespace vesk {
@@ -49,7 +50,7 @@ char* PutPackedByte(std::uint8_t byte, char* cursor) {
   return cursor + 2;
 }
 
-#if defined(__SIZEOF_INT128__)
+#if VESK_WORDS_HAVE_64_BITS
 
 // Fixed point with 64 fractional bits: value * ceil(2^64 / 10^(2k)) holds the
 // top pair of a value of k + 1 pairs in its upper half and the rest as a
@@ -68,16 +69,9 @@ __extension__ typedef unsigned __int128 WideProduct;
 // fraction; the compiler's own code shuffles them between registers.
 [[gnu::always_inline]] inline Fraction MultiplyFraction(std::uint64_t fraction,
                                                         std::uint64_t factor, std::size_t* pair) {
-#if defined(__x86_64__)
-  std::uint64_t high = 0;
-  asm("mulq %[factor]" : "+a"(fraction), "=d"(high) : [factor] "r"(factor) : "cc");
-  *pair = high;
-  return Fraction{fraction};
-#else
   const WideProduct product = static_cast<WideProduct>(fraction) * factor;
   *pair = static_cast<std::size_t>(product >> 64);
   return Fraction{static_cast<std::uint64_t>(product)};
-#endif
 }
 
 [[gnu::always_inline]] inline Fraction FirstPair(std::uint64_t value, std::uint64_t scale,
@@ -143,97 +137,37 @@ template <int kPairs>
 
 #else
 
-// Where no processor instruction multiplies 64 by 64 bits (i386, 32-bit
-// Arm), the same with 32 fractional bits on values below 10^4, each
-// multiplication 32 by 32 bits, and the value split by one double-word
-// division at a time.
-
-// The upper half of *fraction * factor, its lower half left in *fraction.
-// On i386 one mull leaves them in edx and eax, where the next step wants the
-// fraction; the compiler's own code of the 64-bit product adds a high word
-// of zero and moves the halves about.
-[[gnu::always_inline]] inline std::uint32_t MultiplyFraction(std::uint32_t* fraction,
-                                                             std::uint32_t factor) {
-#if defined(__i386__)
-  std::uint32_t high = 0;
-  asm("mull %[factor]" : "+a"(*fraction), "=d"(high) : [factor] "r"(factor) : "cc");
-  return high;
-#else
-  const std::uint64_t product = std::uint64_t{*fraction} * factor;
-  *fraction = static_cast<std::uint32_t>(product);
-  return static_cast<std::uint32_t>(product >> 32);
-#endif
-}
-
-[[gnu::always_inline]] inline std::uint32_t FirstPairOfFour(std::uint32_t value,
-                                                            std::uint32_t* fraction) {
-  *fraction = value;
-  return MultiplyFraction(fraction, 42949673u);  // ceil(2^32 / 100)
-}
-
-[[gnu::always_inline]] inline std::uint32_t NextPair(std::uint32_t* fraction) {
-  return MultiplyFraction(fraction, 100);
-}
-
-// The first pair of a value below 10^8 and the fraction that holds the
-// other six digits: value * (ceil(2^51 / 10^6) + 1), shifted right by 19,
-// has value / 10^6 in its high word and the rest in its low word, which
-// with 4 added gives the next three pairs exactly for every value below
-// 10^8 (a test renders all of them). One multiplication for the eight
-// digits' split instead of a division by 10^4 and a second first pair.
-[[gnu::always_inline]] inline std::uint32_t FirstPairOfEight(std::uint32_t value,
-                                                             std::uint32_t* fraction) {
-  constexpr std::uint32_t kScale = 2251799815u;
-#if defined(__i386__)
-  std::uint32_t low = kScale;
-  std::uint32_t high = 0;
-  asm("mull %[value]\n\t"
-      "shrdl $19, %%edx, %%eax\n\t"
-      "shrl $19, %%edx"
-      : "+a"(low), "=d"(high)
-      : [value] "r"(value)
-      : "cc");
-  *fraction = low + 4;
-  return high;
-#else
-  const std::uint64_t scaled = (std::uint64_t{value} * kScale) >> 19;
-  *fraction = static_cast<std::uint32_t>(scaled) + 4;
-  return static_cast<std::uint32_t>(scaled >> 32);
-#endif
-}
+// Where words have 32 bits each pair is taken off by a division by a
+// constant, which the compiler makes one 32-bit multiplication: its code
+// of the 64-bit products a fixed point needs would cost more.
 
 // Both pairs of a value below 10^4, leading "00" included.
-[[gnu::always_inline]] inline char* PutTwoPairs(std::uint32_t value, char* cursor) {
-  std::uint32_t fraction = 0;
-  cursor = PutPair(FirstPairOfFour(value, &fraction), cursor);
-  return PutPair(NextPair(&fraction), cursor);
+char* PutTwoPairs(std::uint32_t value, char* cursor) {
+  const std::uint32_t high = value / 100;
+  cursor = PutPair(high, cursor);
+  return PutPair(value - high * 100, cursor);
 }
 
 // A value below 10^4 from its first pair that is not "00".
-[[gnu::always_inline]] inline char* PutLeadingFour(std::uint32_t value, char* cursor) {
+char* PutLeadingFour(std::uint32_t value, char* cursor) {
   return value < 100 ? PutPair(value, cursor) : PutTwoPairs(value, cursor);
 }
 
 // All four pairs of a value below 10^8, leading "00" included.
-[[gnu::always_inline]] inline char* PutAllEight(std::uint32_t value, char* cursor) {
-  std::uint32_t fraction = 0;
-  cursor = PutPair(FirstPairOfEight(value, &fraction), cursor);
-  cursor = PutPair(NextPair(&fraction), cursor);
-  cursor = PutPair(NextPair(&fraction), cursor);
-  return PutPair(NextPair(&fraction), cursor);
+char* PutAllEight(std::uint32_t value, char* cursor) {
+  const std::uint32_t high = value / kTenToTheFour;
+  cursor = PutTwoPairs(high, cursor);
+  return PutTwoPairs(value - high * kTenToTheFour, cursor);
 }
 
 // A value below 10^8 from its first pair that is not "00".
-[[gnu::always_inline]] inline char* PutLeadingEight(std::uint32_t value, char* cursor) {
-  if (value >= 1000000) {
-    return PutAllEight(value, cursor);
-  }
-  const std::uint32_t high = value / 10000;
-  const std::uint32_t low = value - high * 10000;
+char* PutLeadingEight(std::uint32_t value, char* cursor) {
+  const std::uint32_t high = value / kTenToTheFour;
+  const std::uint32_t low = value - high * kTenToTheFour;
   if (high == 0) {
     return PutLeadingFour(low, cursor);
   }
-  cursor = PutPair(high, cursor);
+  cursor = PutLeadingFour(high, cursor);
   return PutTwoPairs(low, cursor);
 }
 
@@ -251,20 +185,18 @@ template <int kPairs>
 // A value of the form from 2^32 on, its high word not zero.
 [[gnu::always_inline]] inline char* RenderTwoWords(std::uint32_t value_high,
                                                    std::uint32_t value_low, char* cursor) {
-  // value / 10^8 as its 32-bit halves, the high word first.
   std::uint32_t low = 0;
-  const std::uint32_t quotient_high = value_high / kTenToTheEight;
-  const std::uint32_t quotient_low =
-      DivideDoubleWord(value_high % kTenToTheEight, value_low, kTenToTheEight, &low);
-  if (quotient_high == 0 && quotient_low < kTenToTheEight) {
-    cursor = PutLeadingEight(quotient_low, cursor);
+  const std::uint64_t quotient =
+      DivideByTenToTheEight((std::uint64_t{value_high} << 32) | value_low, &low);
+  if (quotient < kTenToTheEight) {
+    cursor = PutLeadingEight(static_cast<std::uint32_t>(quotient), cursor);
   } else {
-    // The quotient, below 10^10: its top pair, then eight digits.
-    std::uint32_t middle = 0;
-    const std::uint32_t top =
-        DivideDoubleWord(quotient_high, quotient_low, kTenToTheEight, &middle);
+    // The quotient, below 10^10: its top pair, then eight digits. 10^8 is
+    // 2^8 * 390625, and dividing by the two in turn is dividing by their
+    // product: the quotient's bits from the eighth on fit 32 bits.
+    const std::uint32_t top = static_cast<std::uint32_t>(quotient >> 8) / 390625;
     cursor = PutPair(top, cursor);
-    cursor = PutAllEight(middle, cursor);
+    cursor = PutAllEight(static_cast<std::uint32_t>(quotient) - top * kTenToTheEight, cursor);
   }
   return PutAllEight(low, cursor);
 }
@@ -299,7 +231,9 @@ char* RenderAboveForm(std::int64_t value, char* cursor) {
   return cursor;
 }
 
-// Values no size or position takes, kept out of the way of those that do.
+// Values no size or position takes, out of the way of those that do: their
+// packed form on the stack would cost every rendering the stack
+// protector's check.
 [[gnu::noinline, gnu::cold]] char* RenderOutsideForm(std::int64_t value, char* destination) {
   if (value >= kPackedLimit) {
     return RenderAboveForm(value, destination);
@@ -307,10 +241,36 @@ char* RenderAboveForm(std::int64_t value, char* cursor) {
   return RenderNegative(PackDecimal(value), destination);
 }
 
+// Text other than plain digits, a character at a time.
+bool ParseOtherText(const char* source) {
+  const char* end = source;
+  while (*end != '\0') {
+    ++end;
+  }
+  // Characters in front of the last 18 may only be zero digits.
+  const char* significant = end - source > kFormDigits ? end - kFormDigits : source;
+  for (const char* cursor = source; cursor < significant; ++cursor) {
+    if ((*cursor & 0x0F) != 0) {
+      return false;
+    }
+  }
+  std::uint64_t value = 0;
+  for (const char* cursor = significant; cursor < end; ++cursor) {
+    const int digit = *cursor & 0x0F;
+    if (digit > 9) {
+      return false;
+    }
+    value = value * 10 + static_cast<std::uint64_t>(digit);
+  }
+  // Up to 18 digits never reach 10^18: the value is never negative.
+  SetWorkValueWhole(static_cast<std::int64_t>(value));
+  return true;
+}
+
 }  // namespace
 
 void FormatDecimal(char* destination) {
-#if !defined(__SIZEOF_INT128__)
+#if !VESK_WORDS_HAVE_64_BITS
   // Where words have 32 bits the halves are tested one at a time, so that
   // the values below 2^32 (most sizes and positions) never meet 64-bit
   // arithmetic. In the form: 1 to 10^18 - 1.
@@ -318,9 +278,6 @@ void FormatDecimal(char* destination) {
   constexpr auto kLimitLow = static_cast<std::uint32_t>(kPackedLimit);
   std::uint32_t value_high = WorkValue.high;
   std::uint32_t value_low = WorkValue.low;
-  // Each half loaded once: left alone, the compiler loads them again for
-  // the values outside the form.
-  asm("" : "+r"(value_high), "+r"(value_low));
   char* end = destination;
   if (value_high == 0) {
     if (value_low != 0) {
@@ -350,47 +307,8 @@ void FormatDecimal(char* destination) {
 #endif
 }
 
-bool ParseDecimal(const char* source) {
-  const char* end = source;
-  while (*end != '\0') {
-    ++end;
-  }
-  // Characters in front of the last 18 may only be zero digits.
-  const char* significant = source;
-  if (end - source > kFormDigits) {
-    significant = end - kFormDigits;
-    for (const char* cursor = source; cursor < significant; ++cursor) {
-      if ((*cursor & 0x0F) != 0) {
-        return false;
-      }
-    }
-  }
-  // Eight characters at a time from the right end while there are as many;
-  // the rest, fewer than eight, as the top of one more word.
-  std::uint64_t outside = 0;
-  std::uint64_t value = 0;
-  std::uint64_t scale = 1;
-  const char* cursor = end;
-  for (; cursor - significant >= 8; cursor -= 8, scale *= kTenToTheEight) {
-    value += scale * EightDigitsValue(LoadLittleEndian(cursor - 8), &outside);
-  }
-  if (cursor > significant) {
-    // Taken one by one into the top of a word, where a load of the eight
-    // characters that end with them would have them, below them zeros: no
-    // copy of a length known only now (a call to memcpy).
-    std::uint64_t rest = 0;
-    for (const char* character = significant; character < cursor; ++character) {
-      rest = (rest >> 8) | (std::uint64_t{static_cast<unsigned char>(*character)} << 56);
-    }
-    value += scale * EightDigitsValue(rest, &outside);
-  }
-  if ((outside & kNibbleCarries) != 0) {
-    return false;
-  }
-  // Text of up to 18 digits never reaches 10^18: the value is never
-  // negative.
-  SetWorkValueWhole(static_cast<std::int64_t>(value));
-  return true;
+bool ParseDecimal(const char* buffer) {
+  return ParsePlainDigits(buffer) != 0 || ParseOtherText(buffer);
 }
 
 }  // namespace vesk

@@ -33,20 +33,6 @@ PackedDecimal PackDecimal(std::int64_t value);
 // out, so small values cost little.
 void PackDigits(std::uint64_t magnitude, PackedDecimal* packed);
 
-// The magnitude held in the nine digit bytes.
-std::uint64_t UnpackDigits(const PackedDecimal& packed);
-
-// Eight bytes as one word, the first in the lowest bits, on any processor.
-// The copy is the compiler's own: one load, and no call into a C runtime.
-inline std::uint64_t LoadLittleEndian(const void* bytes) {
-  std::uint64_t word = 0;
-  __builtin_memcpy(&word, bytes, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  return word;
-}
-
 }  // namespace vesk
 
 #endif  // VESK_NUMBER_PACKED_DECIMAL_H

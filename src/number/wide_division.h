@@ -1,29 +1,45 @@
-// Dividing a 64-bit value by a 32-bit one without the compiler's 64-bit
-// division helper, which i386 would call and which costs as much as the
-// rest of a rendering: there one divl divides a 64-bit dividend whose high
-// word is below the divisor.
+// Dividing a value by 10^8, the one 64-bit division the number text needs.
+// Where words have 64 bits the compiler makes it a multiplication; where
+// they have 32 its 64-bit division would be a call of the compiler's helper
+// (libgcc's __udivdi3, __aeabi_uldivmod on Arm), which Vesk.dll cannot link
+// and which costs as much as the rest of a rendering.
 #ifndef VESK_NUMBER_WIDE_DIVISION_H
 #define VESK_NUMBER_WIDE_DIVISION_H
 
 #include <cstdint>
 
+#include "number/digit_words.h"
+
 namespace vesk {
 
-// The quotient of (high << 32 | low) / divisor, and the remainder at
-// *remainder. high must be below divisor, so that the quotient fits 32 bits.
-inline std::uint32_t DivideDoubleWord(std::uint32_t high, std::uint32_t low, std::uint32_t divisor,
-                                      std::uint32_t* remainder) {
-#if defined(__i386__)
-  std::uint32_t quotient = 0;
-  asm("divl %[divisor]"
-      : "=a"(quotient), "=d"(*remainder)
-      : "a"(low), "d"(high), [divisor] "rm"(divisor));
-  return quotient;
-#else
-  const std::uint64_t dividend = (std::uint64_t{high} << 32) | low;
-  *remainder = static_cast<std::uint32_t>(dividend % divisor);
-  return static_cast<std::uint32_t>(dividend / divisor);
-#endif
+// value / 10^8, and value % 10^8 at *remainder, for a value below 2^60
+// (every value of the form is).
+inline std::uint64_t DivideByTenToTheEight(std::uint64_t value, std::uint32_t* remainder) {
+  if constexpr (kWordsHave64Bits) {
+    const std::uint64_t quotient = value / kTenToTheEight;
+    *remainder = static_cast<std::uint32_t>(value - quotient * kTenToTheEight);
+    return quotient;
+  } else {
+    // 2^32 / 10^8 is 42.94967296 exactly, so the quotient is 42 * high,
+    // plus 0.94967296 * high (the upper half of high times that fraction in
+    // 32 bits, less than 1.01 short for a high word below 2^28), plus
+    // low / 10^8. Each part rounded down, the sum falls at most 2 short of
+    // the quotient, and the remainder, below 3 * 10^8, fits the low word
+    // and gives back what is missing.
+    constexpr std::uint32_t kFractionOfHigh = 4078814305u;  // 0.94967296 * 2^32
+    const auto high = static_cast<std::uint32_t>(value >> 32);
+    const auto low = static_cast<std::uint32_t>(value);
+    const auto fraction_part =
+        static_cast<std::uint32_t>((std::uint64_t{high} * kFractionOfHigh) >> 32);
+    std::uint64_t quotient = std::uint64_t{high} * 42 + (fraction_part + low / kTenToTheEight);
+    std::uint32_t rest = low - static_cast<std::uint32_t>(quotient) * kTenToTheEight;
+    while (rest >= kTenToTheEight) {
+      rest -= kTenToTheEight;
+      ++quotient;
+    }
+    *remainder = rest;
+    return quotient;
+  }
 }
 
 }  // namespace vesk

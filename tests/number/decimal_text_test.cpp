@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -14,7 +15,15 @@
 namespace {
 
 using vesk::FormatDecimal;
-using vesk::ParseDecimal;
+
+// The text in a number buffer as a host gives it: at least its 21 bytes,
+// filled behind the NUL with digits, and no byte more for a longer text, so
+// that the sanitizers see a reading past it.
+bool ParseDecimal(const std::string& text) {
+  std::vector<char> buffer(std::max<std::size_t>(text.size() + 1, VESK_NUMBER_BUFFER_SIZE), '7');
+  std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
+  return vesk::ParseDecimal(buffer.data());
+}
 
 constexpr char kUntouched = 'Z';
 
@@ -83,7 +92,7 @@ class ParseDecimalTest : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(ParseDecimalTest, ReadsTheValueAndReplacesAllOfWorkValue) {
   vesk::WorkValue = vesk::WorkValueHalves{0xDEADBEEF, 0xFEEDFACE};
   vesk::TransferCount = 0x12345678;
-  EXPECT_TRUE(ParseDecimal(GetParam().text.c_str()));
+  EXPECT_TRUE(ParseDecimal(GetParam().text));
   EXPECT_EQ(vesk::WorkValueWhole(), GetParam().value);
   EXPECT_EQ(vesk::TransferCount, 0x12345678u);
 }
@@ -108,7 +117,7 @@ class ParseOutsideTheFormTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ParseOutsideTheFormTest, IsRefusedAndLeavesWorkValueAlone) {
   vesk::WorkValue = vesk::WorkValueHalves{0xDEADBEEF, 0x00C0FFEE};
-  EXPECT_FALSE(ParseDecimal(GetParam().c_str()));
+  EXPECT_FALSE(ParseDecimal(GetParam()));
   EXPECT_EQ(vesk::WorkValue.low, 0xDEADBEEFu);
   EXPECT_EQ(vesk::WorkValue.high, 0x00C0FFEEu);
 }
@@ -171,19 +180,19 @@ TEST(DecimalTextRoundTripTest, EveryRenderingReadsBackAsItsValue) {
   for (const std::int64_t value : values) {
     const Rendering rendering = Render(value);
     vesk::SetWorkValueWhole(-1);
-    ASSERT_TRUE(ParseDecimal(rendering.text.c_str())) << rendering.text;
+    ASSERT_TRUE(ParseDecimal(rendering.text)) << rendering.text;
     EXPECT_EQ(vesk::WorkValueWhole(), value) << rendering.text;
     // Plain decimal text, as a host writes it, reads the same.
-    ASSERT_TRUE(ParseDecimal(std::to_string(value).c_str()));
+    ASSERT_TRUE(ParseDecimal(std::to_string(value)));
     EXPECT_EQ(vesk::WorkValueWhole(), value);
   }
 }
 
 TEST(ParseDecimalTest, ReadsTextOfAnyLengthWithoutOverrunningItsStorage) {
   const std::string text = std::string(100000, '0') + "42";
-  ASSERT_TRUE(ParseDecimal(text.c_str()));
+  ASSERT_TRUE(ParseDecimal(text));
   EXPECT_EQ(vesk::WorkValueWhole(), 42);
-  EXPECT_FALSE(ParseDecimal((std::string(100000, '9')).c_str()));
+  EXPECT_FALSE(ParseDecimal(std::string(100000, '9')));
 }
 
 }  // namespace

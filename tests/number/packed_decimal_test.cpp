@@ -11,9 +11,12 @@ namespace {
 using vesk::PackDecimal;
 using vesk::PackedDecimal;
 
-// The library reads only the digit bytes back; the sign is the test's.
+// The value of the ten bytes, digit by digit from the most significant.
 std::int64_t UnpackDecimal(const PackedDecimal& packed) {
-  const auto magnitude = static_cast<std::int64_t>(vesk::UnpackDigits(packed));
+  std::int64_t magnitude = 0;
+  for (int k = vesk::kPackedDigitBytes - 1; k >= 0; --k) {
+    magnitude = magnitude * 100 + (packed.bytes[k] >> 4) * 10 + (packed.bytes[k] & 0x0F);
+  }
   return (packed.bytes[vesk::kPackedSignByte] & vesk::kPackedNegative) != 0 ? -magnitude
                                                                             : magnitude;
 }

@@ -1,6 +1,6 @@
-// The seek's own reading of plain text: the value, the echo left in the
+// The seek's own reading of plain text: the value, the echo it leaves in the
 // buffer, and nothing written behind its NUL, at every length it takes.
-#include "number/seek_text.h"
+#include "number/plain_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,13 @@
 
 #include "interface/work_state.h"
 #include "model/reference_decimal.h"
+#include "number/decimal_text.h"
 #include "number/digit_words.h"
 #include "vesk.h"
 
 namespace {
 
-using vesk::ReadPlainTextAndEcho;
+using vesk::ParsePlainDigits;
 
 // Larger than the buffer the host registers: whatever the reading touches
 // behind its 21 bytes shows too.
@@ -45,6 +46,13 @@ std::int64_t TenToThe(int power) {
   return value;
 }
 
+// What the seek leaves in the buffer once its move is made.
+void Echo(char* buffer, int digits) {
+  if (digits % 2 == 1 && std::string(buffer) != "0") {
+    vesk::PutZeroInFront(buffer, digits);
+  }
+}
+
 // For every count of digits: the least and greatest value, a row of
 // different digits, and random values.
 std::vector<std::int64_t> ValuesOfEachLength() {
@@ -63,15 +71,17 @@ std::vector<std::int64_t> ValuesOfEachLength() {
   return values;
 }
 
-TEST(SeekTextTest, PlainDigitsOfEveryLengthAreReadAndLeftAsTheirRendering) {
+TEST(PlainDigitsTest, PlainDigitsOfEveryLengthAreReadAndLeftAsTheirRendering) {
   for (const std::int64_t value : ValuesOfEachLength()) {
     const std::string text = std::to_string(value);
     const std::string echo = vesk_model::RenderDecimal(value);
     for (const char filler : {'Z', '7', '\0'}) {
       Buffer buffer = Holding(text, filler);
       vesk::WorkValue = kEarlierValue;
-      ASSERT_TRUE(ReadPlainTextAndEcho(buffer.bytes)) << text;
+      const int digits = ParsePlainDigits(buffer.bytes);
+      ASSERT_EQ(digits, static_cast<int>(text.size())) << text;
       ASSERT_EQ(vesk::WorkValueWhole(), value) << text;
+      Echo(buffer.bytes, digits);
       ASSERT_STREQ(buffer.bytes, echo.c_str()) << text;
       for (std::size_t k = echo.size() + 1; k < kBufferBytes; ++k) {
         ASSERT_EQ(buffer.bytes[k], filler) << "byte " << k << " behind the echo of " << text;
@@ -86,34 +96,60 @@ void ExpectLeftAlone(const std::string& text) {
   const Buffer before = Holding(text, '7');
   Buffer buffer = before;
   vesk::WorkValue = kEarlierValue;
-  EXPECT_FALSE(ReadPlainTextAndEcho(buffer.bytes)) << '"' << text << '"';
+  EXPECT_EQ(ParsePlainDigits(buffer.bytes), 0) << '"' << text << '"';
   EXPECT_EQ(std::memcmp(buffer.bytes, before.bytes, kBufferBytes), 0) << '"' << text << '"';
   EXPECT_EQ(vesk::WorkValue.low, kEarlierValue.low) << '"' << text << '"';
   EXPECT_EQ(vesk::WorkValue.high, kEarlierValue.high) << '"' << text << '"';
 }
 
-TEST(SeekTextTest, TextOfNoLengthInTheFormIsLeftAlone) {
+TEST(PlainDigitsTest, TextOfNoLengthInTheFormIsLeftAlone) {
   ExpectLeftAlone("");
   ExpectLeftAlone("1000000000000000000");
   ExpectLeftAlone("99999999999999999999");
   ExpectLeftAlone(std::string(VESK_NUMBER_BUFFER_SIZE, '1'));
 }
 
-TEST(SeekTextTest, ALeadingZeroInFrontOfMoreIsLeftAlone) {
+TEST(PlainDigitsTest, ALeadingZeroInFrontOfMoreIsLeftAlone) {
   for (int digits = 2; digits <= vesk::kFormDigits; ++digits) {
     ExpectLeftAlone("0" + std::string(digits - 1, '5'));
   }
 }
 
-TEST(SeekTextTest, AnyOtherCharacterAtAnyPlaceIsLeftAlone) {
-  // Neighbours of the digits, and bytes whose low four bits are digits.
-  const char kOthers[] = {'/', ':', ' ', '+', '-', 'A', 'p', '\x80', '\xB0', '\xFF'};
-  for (int digits = 1; digits <= vesk::kFormDigits; ++digits) {
-    for (int place = 0; place < digits; ++place) {
-      for (const char other : kOthers) {
-        std::string text = std::to_string(TenToThe(digits) - 1);
-        text[place] = other;
-        ExpectLeftAlone(text);
+// Every byte value at every place of texts of 1 to 20 characters: plain
+// digits are read as the general reading reads them, anything else is left
+// to it, and the general reading gives what the reference does.
+TEST(PlainDigitsTest, EveryByteAtEveryPlaceIsReadOrLeftAsTheGeneralReadingHasIt) {
+  const std::string row = "12345678901234567890";
+  for (std::size_t length = 1; length <= row.size(); ++length) {
+    for (std::size_t place = 0; place < length; ++place) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string bytes = row.substr(0, length);
+        bytes[place] = static_cast<char>(byte);
+        const std::string text = bytes.c_str();  // up to a NUL put in
+        bool plain = !text.empty() && text.size() <= vesk::kFormDigits &&
+                     (text[0] != '0' || text.size() == 1);
+        for (const char character : text) {
+          plain = plain && character >= '0' && character <= '9';
+        }
+        const auto expected = vesk_model::ReadDecimal(text);
+        const Buffer before = Holding(bytes, '7');
+        Buffer buffer = before;
+        vesk::WorkValue = kEarlierValue;
+        const int digits = ParsePlainDigits(buffer.bytes);
+        ASSERT_EQ(digits != 0, plain) << "byte " << byte << " at " << place << " of " << length;
+        if (plain) {
+          ASSERT_EQ(digits, static_cast<int>(text.size()));
+          ASSERT_EQ(vesk::WorkValueWhole(), *expected) << text;
+        } else {
+          ASSERT_EQ(std::memcmp(buffer.bytes, before.bytes, kBufferBytes), 0) << text;
+          ASSERT_EQ(vesk::WorkValue.low, kEarlierValue.low) << text;
+          ASSERT_EQ(vesk::WorkValue.high, kEarlierValue.high) << text;
+        }
+        ASSERT_EQ(vesk::ParseDecimal(buffer.bytes), expected.has_value())
+            << "byte " << byte << " at " << place << " of " << length;
+        if (expected.has_value()) {
+          ASSERT_EQ(vesk::WorkValueWhole(), *expected) << text;
+        }
       }
     }
   }
