@@ -9,6 +9,7 @@
 
 #include "platform/posix/error_number.h"
 #include "platform/posix/handle_table.h"
+#include "platform/posix/robust_calls.h"
 #include "platform/posix/share_locks.h"
 #include "platform/posix/size_limit.h"
 #include "platform/system.h"
@@ -39,21 +40,14 @@ int OpenFlags(std::uint32_t access, std::uint32_t creation, bool* valid) {
   return flags;
 }
 
-// Again after a signal: an open that waits on a slow file system is no
-// failure. EAGAIN is another open's lease that the system has begun to
-// break; CreateFileA waits for an oplock break, so this waits for it too.
-int OpenRetrying(const char* name, int flags) {
-  for (;;) {
-    const int descriptor = open(name, flags, 0666);
-    if (descriptor >= 0) {
-      return descriptor;
-    }
-    if (errno == EAGAIN && (flags & O_NONBLOCK) != 0) {
-      flags &= ~O_NONBLOCK;
-    } else if (errno != EINTR) {
-      return -1;
-    }
+// EAGAIN is another open's lease that the system has begun to break;
+// CreateFileA waits for an oplock break, so this waits for it too.
+int OpenWaitingForLease(const char* name, int flags) {
+  const int descriptor = posix::RobustOpen(name, flags, 0666);
+  if (descriptor < 0 && errno == EAGAIN && (flags & O_NONBLOCK) != 0) {
+    return posix::RobustOpen(name, flags & ~O_NONBLOCK, 0666);
   }
+  return descriptor;
 }
 
 struct OpenedFile {
@@ -66,21 +60,21 @@ struct OpenedFile {
 // exclusively or opened as it is.
 OpenedFile OpenOrCreate(const char* name, int flags, std::uint32_t creation) {
   if (creation == kOpenExisting) {
-    return OpenedFile{OpenRetrying(name, flags), false};
+    return OpenedFile{OpenWaitingForLease(name, flags), false};
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int created = OpenRetrying(name, flags | O_CREAT | O_EXCL);
+    const int created = OpenWaitingForLease(name, flags | O_CREAT | O_EXCL);
     if (created >= 0 || errno != EEXIST) {
       return OpenedFile{created, created >= 0};
     }
-    const int existing = OpenRetrying(name, flags);
+    const int existing = OpenWaitingForLease(name, flags);
     if (existing >= 0 || errno != ENOENT) {
       return OpenedFile{existing, false};
     }
     // Removed in between; or a symbolic link to nothing, which the
     // fallback below creates the target of.
   }
-  return OpenedFile{OpenRetrying(name, flags | O_CREAT), false};
+  return OpenedFile{OpenWaitingForLease(name, flags | O_CREAT), false};
 }
 
 // Windows refuses what POSIX allows here: a directory is no file, and a file
@@ -140,7 +134,7 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
   // CREATE_ALWAYS empties the file only once sharing allows this open, so a
   // refused open never costs another open's data.
   if (refusal == 0 && regular && creation == kCreateAlways && status.st_size != 0 &&
-      ftruncate(descriptor, 0) != 0) {
+      posix::RobustFtruncate(descriptor, 0) != 0) {
     refusal = errno;
   }
   // Reads then wait for data as ReadFile does; the open itself did not wait.
@@ -157,7 +151,6 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
     posix::CancelHandleRecord(record);
     return posix::FailedFor(refusal, kInvalidHandle);
   }
-  posix::PrepareSizeLimitQuestion();
   return posix::Succeeded(hosts_errno, posix::BindHandleRecord(record, descriptor, regular));
 }
 
@@ -251,11 +244,7 @@ std::int32_t SetSystemEndOfFile(Handle handle) {
   if (!posix::LengthAllowedBySizeLimit(descriptor, position)) {
     return posix::FailedFor(EFBIG, 0);
   }
-  int result = -1;
-  do {
-    result = ftruncate(descriptor, position);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? posix::Succeeded(hosts_errno, 1) : 0;
+  return posix::RobustFtruncate(descriptor, position) == 0 ? posix::Succeeded(hosts_errno, 1) : 0;
 }
 
 Handle CreateSystemDumpFile(const char* name) {
@@ -267,7 +256,8 @@ Handle CreateSystemDumpFile(const char* name) {
   if (record < 0) {
     return posix::FailedFor(EMFILE, kInvalidHandle);
   }
-  const int descriptor = OpenRetrying(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  const int descriptor =
+      OpenWaitingForLease(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   struct stat status = {};
   if (descriptor < 0 || fstat(descriptor, &status) != 0) {
     const int reason = errno;
@@ -277,7 +267,6 @@ Handle CreateSystemDumpFile(const char* name) {
     posix::CancelHandleRecord(record);
     return posix::FailedFor(reason, kInvalidHandle);
   }
-  posix::PrepareSizeLimitQuestion();
   return posix::Succeeded(hosts_errno,
                           posix::BindHandleRecord(record, descriptor, S_ISREG(status.st_mode)));
 }

@@ -1,7 +1,6 @@
 // The table of handle records behind the POSIX layer's handles.
 #include "platform/posix/handle_table.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace vesk::platform::posix {
@@ -21,18 +20,17 @@ constexpr std::uint32_t kGenerationMask = (std::uint32_t{1} << kGenerationBits) 
 static_assert(kMaxOpenHandles == (1 << kRecordBits), "the record bits name every record");
 static_assert(kGenerationShift + kGenerationBits == 32, "the generation takes the rest");
 
-// Sixteen bytes: a handle's record is found by a shift.
 struct HandleRecord {
   // The handle while the record is open, else its closed value (below).
   Handle open_handle;
   OpenHandle handle;
   std::uint32_t generation;
 };
-static_assert(sizeof(HandleRecord) == 16, "a record is found by a shift");
 
-// What a closed record holds in place of a handle: 0, which only the value
-// 0 could meet, and that value names record 0, which holds a value that
-// names record 1 instead. Neither carries the mark, so neither is a handle.
+// A closed record holds a value without the mark, so no handle equals it,
+// and one that no value naming the record can equal either: 0, except in
+// record 0, which the value 0 itself names, and which holds 4 (a value
+// naming record 1) instead.
 constexpr Handle kClosedRecordZero = Handle{1} << kRecordShift;
 
 Handle ClosedValue(int record) {
@@ -49,8 +47,8 @@ Handle HandleOf(int record) {
 }
 
 int RecordOfHandle(Handle handle) {
-  const auto record = (handle >> kRecordShift) & kRecordMask;
-  return records[record].open_handle == handle ? static_cast<int>(record) : -1;
+  const auto record = static_cast<int>((handle >> kRecordShift) & kRecordMask);
+  return records[record].open_handle == handle ? record : -1;
 }
 
 }  // namespace
@@ -78,13 +76,7 @@ Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
 }
 
 const OpenHandle* FindOpenHandle(Handle handle) {
-  // The record number stands in the handle already shifted by two places,
-  // so masking it in place and scaling by the other two finds the record:
-  // one instruction fewer than the shifts of indexing, on every call.
-  const std::size_t offset =
-      std::size_t{handle & (kRecordMask << kRecordShift)} * (sizeof(HandleRecord) >> kRecordShift);
-  const HandleRecord& entry =
-      *reinterpret_cast<const HandleRecord*>(reinterpret_cast<const char*>(records) + offset);
+  const HandleRecord& entry = records[(handle >> kRecordShift) & kRecordMask];
   return entry.open_handle == handle ? &entry.handle : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/posix/error_number.h"
+#include "platform/posix/robust_calls.h"
 #include "platform/posix/text_encoding.h"
 #include "platform/system.h"
 
@@ -26,10 +27,8 @@ void FlushOutput(TerminalOutput& output) {
   const char* cursor = output.buffer;
   const char* end = output.buffer + output.used;
   while (cursor < end) {
-    const ssize_t written = write(output.terminal, cursor, static_cast<size_t>(end - cursor));
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t written =
+        posix::RobustWrite(output.terminal, cursor, static_cast<size_t>(end - cursor));
     if (written <= 0) {
       break;
     }
@@ -73,10 +72,7 @@ void PutWindows1252Text(TerminalOutput& output, const char* text) {
 std::int32_t WaitForAnswer(int terminal, bool has_cancel) {
   for (;;) {
     char key = 0;
-    const ssize_t got = read(terminal, &key, 1);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t got = posix::RobustRead(terminal, &key, 1);
     if (got <= 0) {
       return 0;
     }

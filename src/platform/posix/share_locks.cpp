@@ -1,4 +1,38 @@
 // Windows sharing emulated with open-file-description locks.
+//
+// The protocol. Every open of a regular file marks what it does (reads,
+// writes) and what it refuses others (readers, writers) by locking bytes in
+// ranges far above any real contents; record locks are advisory, so the
+// data stays as reachable as ever, and the marks go away with the open file
+// description, also when a process dies. An open is allowed when no other
+// open's mark forbids it and none of its own forbids another's. Its parts,
+// what each guarantees, and the test that shows it (tests/platform/):
+//
+// - The gate byte. An open holds it while it looks at the marks and places
+//   its own, exclusively when it may write, shared when it only reads (two
+//   opens that only read never conflict). So conflicting opens decide one
+//   after the other, as Windows decides them: a refused open never makes a
+//   legal one fail, and two forbidden opens are never both granted
+//   (RacingOpensAcrossProcessesRefuseOnlyWhatIsHeld).
+// - The give-up after 2 s. A gate taken for longer is no open in progress
+//   (a peer stopped half way, by Ctrl-Z or a debugger): the open goes on
+//   without it, so no open waits more than about 2 s, and the marks alone
+//   still keep conflicting opens apart (AnOpenWaitsForAHeldGateAndThenGoesOn).
+// - The tentative mark, placed before an open looks at the others'. Of two
+//   opens that look at the same time (without the gate), the later one to
+//   look sees the earlier one's mark, so both are never allowed.
+// - The held mark, placed once an open is allowed, before its tentative one
+//   comes off, so that an open looking in between sees one of them. Only a
+//   held mark refuses an open: a tentative one may belong to an open that is
+//   about to be refused itself.
+// - The retry with pauses. Two opens that meet only each other's tentative
+//   marks both step back and try again after pauses of their own, so that
+//   one of them gets through; one that still meets them after 200 tries is
+//   refused, so no open waits long.
+// - A lock of any other kind where a mark or the gate would go (a program's
+//   record lock over the whole file, the host's own included) is no open of
+//   ours: it refuses the open at once, rather than be waited for
+//   (ARecordLockOnTheWholeFileRefusesEveryOpenWithoutWaiting).
 #include "platform/posix/share_locks.h"
 
 #include <fcntl.h>
@@ -8,39 +42,29 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/robust_calls.h"
 #include "platform/system.h"
 
 namespace vesk::platform::posix {
 
 namespace {
 
-// Each open marks what it does and what it refuses others by locking bytes
-// in ranges far above any real file contents; record locks are advisory on
-// Linux, so the file's data stays as accessible as ever. Every class has two
-// ranges: a tentative mark, placed before an open looks at the others, and a
-// held mark, placed once the open is allowed.
+// Every class of mark has two ranges, one for each stage.
 enum MarkClass : int { kReads = 0, kWrites = 1, kRefusesReaders = 2, kRefusesWriters = 3 };
 enum MarkStage : int { kTentative = 0, kHeld = 1 };
 constexpr int kMarkClasses = 4;
 
 constexpr off_t kMarkBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
 constexpr off_t kMarkRangeLength = off_t{1} << 20;
-// One byte behind the marks: the gate. An open holds it while it checks the
-// others' marks and places its own, so that conflicting opens decide one
-// after the other, as Windows decides sharing: a failed open then never
-// makes another one fail.
+// One byte behind the marks: the gate.
 constexpr off_t kGate = kMarkBase + 2 * kMarkClasses * kMarkRangeLength;
-// A gate is held for a few system calls, but its holder may lose the
-// processor meanwhile. One that stays taken longer than this is no open in
-// progress (a peer stopped in between, a host's own lock of that kind): the
-// open goes on without it rather than wait.
+// The give-up: a gate is held for a few system calls, though its holder
+// may lose the processor meanwhile, so one taken for this long is no open
+// in progress.
 constexpr long kGateWaitNanoseconds = 2000000000L;
 constexpr long kLongestGatePauseNanoseconds = 1000000L;
 
-// Two opens that meet only each other's tentative marks both step back and
-// try again after a pause of their own, so one of them gets through; one
-// that still meets them after this many tries is refused, so no open waits
-// long.
+// The retry's bound.
 constexpr int kMostAttempts = 200;
 
 off_t MarkRangeStart(MarkStage stage, MarkClass mark) {
@@ -55,10 +79,7 @@ LockOutcome SetLock(int descriptor, short type, off_t start, off_t length) {
   lock.l_whence = SEEK_SET;
   lock.l_start = start;
   lock.l_len = length;
-  while (fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
-    if (errno == EINTR) {
-      continue;
-    }
+  if (RobustLockCall(descriptor, F_OFD_SETLK, &lock) != 0) {
     return errno == EAGAIN || errno == EACCES ? LockOutcome::kConflict : LockOutcome::kUnsupported;
   }
   return LockOutcome::kTaken;
@@ -71,7 +92,7 @@ bool FindBlockingLock(int descriptor, off_t byte, struct flock* blocking) {
   blocking->l_whence = SEEK_SET;
   blocking->l_start = byte;
   blocking->l_len = 1;
-  return fcntl(descriptor, F_OFD_GETLK, blocking) == 0 && blocking->l_type != F_UNLCK;
+  return RobustLockCall(descriptor, F_OFD_GETLK, blocking) == 0 && blocking->l_type != F_UNLCK;
 }
 
 // A readable description shares one read lock with every other reader of
@@ -110,7 +131,7 @@ bool OthersHoldMark(int descriptor, MarkStage stage, MarkClass mark) {
   probe.l_whence = SEEK_SET;
   probe.l_start = MarkRangeStart(stage, mark);
   probe.l_len = kMarkRangeLength;
-  if (fcntl(descriptor, F_OFD_GETLK, &probe) != 0) {
+  if (RobustLockCall(descriptor, F_OFD_GETLK, &probe) != 0) {
     return false;
   }
   return probe.l_type != F_UNLCK;

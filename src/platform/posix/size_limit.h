@@ -5,26 +5,24 @@
 #ifndef VESK_PLATFORM_POSIX_SIZE_LIMIT_H
 #define VESK_PLATFORM_POSIX_SIZE_LIMIT_H
 
+#include <sys/resource.h>
+
 #include <cstdint>
 
 namespace vesk::platform::posix {
 
-// Readies the question for the writes to come: the opens call it, since no
-// write reaches a file before one (the question may be asked before it,
-// the slower way).
-void PrepareSizeLimitQuestion();
-
-// Whether a limit is in force now (or the system would not say): the one
-// question a write asks when there is none, as nearly always.
-bool SizeLimitInForce();
+// The limit in force now, RLIM_INFINITY when there is none (as nearly
+// always). The host may change it between any two calls, so every write
+// asks.
+rlim_t SizeLimitInForce();
 
 // How many of count bytes a write at the descriptor's file pointer may move
-// without meeting the limit SizeLimitInForce found for this write (it is
-// asked first, in the same call: no host code runs in between): count when
-// there is none, 0 at or past it.
-std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count);
+// without meeting limit, the answer SizeLimitInForce gave this write: count
+// when there is none, 0 at or past it.
+std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count, rlim_t limit);
 
-// Whether the file may be made length bytes long: shortening always may.
+// Whether the file may be made length bytes long under the limit in force:
+// shortening always may, and so may keeping a length already past it.
 bool LengthAllowedBySizeLimit(int descriptor, std::int64_t length);
 
 }  // namespace vesk::platform::posix

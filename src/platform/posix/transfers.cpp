@@ -1,6 +1,7 @@
 // ReadFile and WriteFile, stood in for with POSIX descriptors.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 
 #include "platform/posix/error_number.h"
 #include "platform/posix/handle_table.h"
+#include "platform/posix/robust_calls.h"
 #include "platform/posix/size_limit.h"
 #include "platform/system.h"
 
@@ -15,7 +17,8 @@ namespace vesk::platform {
 
 namespace {
 
-// Linux moves at most this much in one call; larger counts go in pieces.
+// The most one call of Vesk's moves; larger counts go in pieces of it
+// (Linux itself moves at most 0x7ffff000 bytes a call).
 constexpr std::uint32_t kLargestSingleTransfer = 0x40000000u;
 
 std::uint32_t FirstPiece(std::uint32_t count) {
@@ -31,9 +34,7 @@ TransferOutcome Failure(std::uint32_t moved_so_far, std::uint32_t* moved) {
 // system may move less per call than asked. The first call is made by the
 // caller, whose result this takes: nearly every read ends with it, and
 // after a system call the less runs before returning, the better. A call
-// that succeeds leaves errno alone, so the host's is not even looked at;
-// one a signal interrupted (which local file systems never are) is made
-// again and leaves EINTR behind.
+// that succeeds leaves errno alone, so the host's is not even looked at.
 [[gnu::noinline]] TransferOutcome FinishRegularRead(int descriptor, char* bytes,
                                                     std::uint32_t count, ssize_t result,
                                                     std::uint32_t* moved) {
@@ -43,8 +44,6 @@ TransferOutcome Failure(std::uint32_t moved_so_far, std::uint32_t* moved) {
       total += static_cast<std::uint32_t>(result);
     } else if (result == 0) {
       break;
-    } else if (errno == EINTR) {
-      // Made again below.
     } else if (errno == EFAULT && total > 0) {
       // Memory that stops being writable part of the way: ReadFile refuses
       // the whole read and leaves the file pointer, so this does too.
@@ -57,7 +56,7 @@ TransferOutcome Failure(std::uint32_t moved_so_far, std::uint32_t* moved) {
     if (total == count) {
       break;
     }
-    result = read(descriptor, bytes + total, FirstPiece(count - total));
+    result = posix::RobustRead(descriptor, bytes + total, FirstPiece(count - total));
   }
   *moved = total;
   return TransferOutcome::kDone;
@@ -75,8 +74,6 @@ TransferOutcome Failure(std::uint32_t moved_so_far, std::uint32_t* moved) {
     const std::uint32_t piece = FirstPiece(allowed - total);
     if (result == static_cast<ssize_t>(piece)) {
       total += piece;
-    } else if (result < 0 && errno == EINTR) {
-      // Made again below.
     } else if (result > 0) {
       // Short of the piece: the disk is full (the size limit was asked).
       *moved = total + static_cast<std::uint32_t>(result);
@@ -87,7 +84,7 @@ TransferOutcome Failure(std::uint32_t moved_so_far, std::uint32_t* moved) {
     if (total == allowed) {
       break;
     }
-    result = write(descriptor, bytes + total, FirstPiece(allowed - total));
+    result = posix::RobustWrite(descriptor, bytes + total, FirstPiece(allowed - total));
   }
   *moved = total;
   return total == count ? TransferOutcome::kDone
@@ -157,13 +154,13 @@ TransferOutcome WriteOneCall(int descriptor, const char* bytes, std::uint32_t co
     return ReadOneCall(open->descriptor, bytes, count, moved);
   }
   return FinishRegularRead(open->descriptor, bytes, count,
-                           read(open->descriptor, bytes, FirstPiece(count)), moved);
+                           posix::RobustRead(open->descriptor, bytes, FirstPiece(count)), moved);
 }
 
-// The same for writes: a count of 0 or more than one call moves, a pipe, a
-// FIFO or a terminal, a handle that is not open.
+// The same for writes, also every write while a size limit is in force.
 [[gnu::noinline]] TransferOutcome WriteAnyOtherWay(Handle handle, const char* bytes,
-                                                   std::uint32_t count, std::uint32_t* moved) {
+                                                   std::uint32_t count, rlim_t size_limit,
+                                                   std::uint32_t* moved) {
   *moved = 0;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
@@ -175,52 +172,53 @@ TransferOutcome WriteOneCall(int descriptor, const char* bytes, std::uint32_t co
   if (!open->regular_file) {
     return WriteOneCall(open->descriptor, bytes, count, moved);
   }
-  // Under the limit WriteSystemFile has just asked for.
-  const std::uint32_t allowed = posix::RoomUnderSizeLimit(open->descriptor, count);
+  const std::uint32_t allowed = posix::RoomUnderSizeLimit(open->descriptor, count, size_limit);
   if (allowed == 0) {
     return posix::FailedFor(EFBIG, TransferOutcome::kRefused);
   }
   return FinishRegularWrite(open->descriptor, bytes, count, allowed,
-                            write(open->descriptor, bytes, FirstPiece(allowed)), moved);
+                            posix::RobustWrite(open->descriptor, bytes, FirstPiece(allowed)),
+                            moved);
 }
 
-// The rest of a read whose first call moved less than asked, its record
-// found again from the handle: keeping it across the first call would cost
-// the fast path more than finding it here. That call is the same for every
-// kind of file; a pipe, a FIFO or a terminal gives what it brought, as
-// ReadOneCall does, a regular file is read on to the count.
+// The rest of a read whose first call, made in line, moved less than asked,
+// its record found again from the handle: keeping it across the first call
+// would cost the fast path more than finding it here. That call is the same
+// for every kind of file; a pipe, a FIFO or a terminal gives what it
+// brought, as ReadOneCall does, a regular file is read on to the count.
 [[gnu::noinline]] TransferOutcome FinishFirstRead(Handle handle, char* bytes, std::uint32_t count,
                                                   ssize_t result, std::uint32_t* moved) {
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
-  if (open->regular_file) {
-    return FinishRegularRead(open->descriptor, bytes, count, result, moved);
+  if (!open->regular_file) {
+    if (result < 0) {
+      return Failure(0, moved);
+    }
+    *moved = static_cast<std::uint32_t>(result);
+    return TransferOutcome::kDone;
   }
-  if (result < 0) {
-    return Failure(0, moved);
-  }
-  *moved = static_cast<std::uint32_t>(result);
-  return TransferOutcome::kDone;
+  return FinishRegularRead(open->descriptor, bytes, count,
+                           posix::RobustRead(open->descriptor, bytes, count, result), moved);
 }
 
 // The same for a write to a regular file.
-[[gnu::noinline]] TransferOutcome FinishRegularWriteOf(Handle handle, const char* bytes,
-                                                       std::uint32_t count, ssize_t result,
-                                                       std::uint32_t* moved) {
-  *moved = 0;
-  return FinishRegularWrite(posix::FindOpenHandle(handle)->descriptor, bytes, count, count, result,
-                            moved);
+[[gnu::noinline]] TransferOutcome FinishFirstWrite(Handle handle, const char* bytes,
+                                                   std::uint32_t count, ssize_t result,
+                                                   std::uint32_t* moved) {
+  const int descriptor = posix::FindOpenHandle(handle)->descriptor;
+  return FinishRegularWrite(descriptor, bytes, count, count,
+                            posix::RobustWrite(descriptor, bytes, count, result), moved);
 }
 
 // Whether a call given count bytes (1 to 2^30 - 1) moved them all. It gave
 // -1 or 0 to count, so the low 32 bits tell, and the compiler need not keep
 // a 64-bit copy of count across the call.
-[[gnu::always_inline]] inline bool MovedItAll(ssize_t result, std::uint32_t count) {
+bool MovedItAll(ssize_t result, std::uint32_t count) {
   return static_cast<std::uint32_t>(result) == count;
 }
 
 // Whether a count is one of nearly all transfers: from 1 up to what one
 // call moves.
-[[gnu::always_inline]] inline bool OneCallCount(std::uint32_t count) {
+bool OneCallCount(std::uint32_t count) {
   return count - 1 < kLargestSingleTransfer - 1;
 }
 
@@ -249,20 +247,21 @@ TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t
   const auto* bytes = static_cast<const char*>(source);
   // The limit is asked first, so that nothing of the handle's has to be
   // kept across that call.
-  if (posix::SizeLimitInForce()) {
-    return WriteAnyOtherWay(handle, bytes, count, moved);
+  const rlim_t size_limit = posix::SizeLimitInForce();
+  if (size_limit != RLIM_INFINITY) {
+    return WriteAnyOtherWay(handle, bytes, count, size_limit, moved);
   }
   // A pipe's write needs SIGPIPE held off first: only regular files here.
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr || !open->regular_file || !OneCallCount(count)) {
-    return WriteAnyOtherWay(handle, bytes, count, moved);
+    return WriteAnyOtherWay(handle, bytes, count, size_limit, moved);
   }
   const ssize_t result = write(open->descriptor, bytes, count);
   if (MovedItAll(result, count)) {
     *moved = count;
     return TransferOutcome::kDone;
   }
-  return FinishRegularWriteOf(handle, bytes, count, result, moved);
+  return FinishFirstWrite(handle, bytes, count, result, moved);
 }
 
 }  // namespace vesk::platform
