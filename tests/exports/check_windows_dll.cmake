@@ -3,7 +3,7 @@
 # x86-64, a function-table entry for every export.
 include(${CMAKE_CURRENT_LIST_DIR}/expected_exports.cmake)
 
-vesk_run(headers ${OBJDUMP} -p ${DLL})
+vesk_run(OUTPUT headers ${OBJDUMP} -p ${DLL})
 
 if(POINTER_BYTES EQUAL 8)
   if(NOT headers MATCHES "file format pei-x86-64" OR NOT headers MATCHES "Magic[ \t]+020b")
@@ -53,7 +53,7 @@ endif()
 
 # The MinGW import library: on i386 it maps the decorated stdcall names
 # onto the plain exports; x64 has neither decorations nor underscores.
-vesk_run(symbols ${NM} ${IMPORT_LIBRARY})
+vesk_run(OUTPUT symbols ${NM} ${IMPORT_LIBRARY})
 foreach(name bytes IN ZIP_LISTS VESK_EXPECTED_EXPORTS VESK_EXPECTED_ARGUMENT_BYTES)
   if(POINTER_BYTES EQUAL 8)
     set(symbol "${name}")
@@ -91,16 +91,28 @@ if(POINTER_BYTES EQUAL 8)
     endif()
   endforeach()
 endif()
+# The number text divides no 64-bit value by the compiler's helper: on i386
+# that is libgcc's, whose code would come with unwind tables and cost as
+# much as a rendering.
+if(NOT POINTER_BYTES EQUAL 8)
+  vesk_run(OUTPUT dll_symbols ${NM} ${DLL})
+  foreach(helper ___udivdi3 ___divdi3 ___umoddi3 ___moddi3 ___udivmoddi4 ___divmoddi4)
+    if(dll_symbols MATCHES " ${helper}
+")
+      message(FATAL_ERROR "${DLL_FILE_NAME} links libgcc's 64-bit division (${helper})")
+    endif()
+  endforeach()
+endif()
 # i386 Windows unwinds without tables and nothing of the DLL throws: no
 # unwind data at all, neither of our own nor from the compiler's helpers.
-vesk_run(sections ${OBJDUMP} -h ${DLL})
+vesk_run(OUTPUT sections ${OBJDUMP} -h ${DLL})
 if(NOT POINTER_BYTES EQUAL 8 AND sections MATCHES " \\.eh_fram")
   message(FATAL_ERROR "${DLL_FILE_NAME} carries unwind tables (.eh_frame)")
 endif()
 
 # As it ships, stripped, the DLL stays below 20 KiB.
 set(stripped ${CMAKE_CURRENT_BINARY_DIR}/stripped-${DLL_FILE_NAME})
-vesk_run(ignored ${STRIP} -o ${stripped} ${DLL})
+vesk_run(OUTPUT ignored ${STRIP} -o ${stripped} ${DLL})
 file(SIZE ${stripped} stripped_size)
 file(REMOVE ${stripped})
 if(stripped_size GREATER_EQUAL 20480)
