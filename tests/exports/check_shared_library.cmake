@@ -1,6 +1,6 @@
 include(${CMAKE_CURRENT_LIST_DIR}/expected_exports.cmake)
 
-vesk_run(defined ${NM} -D --defined-only ${LIBRARY})
+vesk_run(OUTPUT defined ${NM} -D --defined-only ${LIBRARY})
 string(REGEX MATCHALL "[^\n]+" lines "${defined}")
 set(names)
 foreach(line IN LISTS lines)
@@ -12,14 +12,14 @@ set(expected ${VESK_EXPECTED_EXPORTS})
 list(SORT expected)
 vesk_expect_equal("defined dynamic symbols" "${names}" "${expected}")
 
-vesk_run(undefined ${NM} -D --undefined-only ${LIBRARY})
+vesk_run(OUTPUT undefined ${NM} -D --undefined-only ${LIBRARY})
 foreach(symbol IN LISTS VESK_HEAP_SYMBOLS)
   if(undefined MATCHES "[ \n]${symbol}(@|\n)")
     message(FATAL_ERROR "libvesk imports ${symbol}: it must not use the heap")
   endif()
 endforeach()
 
-vesk_run(dynamic ${READELF} -d ${LIBRARY})
+vesk_run(OUTPUT dynamic ${READELF} -d ${LIBRARY})
 # The SONAME and the file name carry the version of include/vesk.h.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VeskVersion.cmake)
 if(NOT dynamic MATCHES "Library soname: \\[libvesk\\.so\\.${VESK_HEADER_VERSION_MAJOR}\\]")
@@ -34,7 +34,7 @@ if(NOT SANITIZED)
   string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
   vesk_expect_equal("needed libraries" "${needed}" "Shared library: [libc.so.6]")
   # No start-up or shut-down code: no init or fini entries of any kind.
-  vesk_run(sections ${READELF} -S -W ${LIBRARY})
+  vesk_run(OUTPUT sections ${READELF} -S -W ${LIBRARY})
   foreach(section .init .fini .init_array .fini_array .ctors .dtors .preinit_array)
     string(REPLACE "." "\\." pattern "${section}")
     if(sections MATCHES " ${pattern} ")

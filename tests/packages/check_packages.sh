@@ -148,9 +148,14 @@ MANPATH=$debroot/usr/share/man man --warnings vesk >"$work/man.txt" 2>"$work/man
 grep -q "byte-level work on files of any size" "$work/man.txt" || fail "man vesk shows another page"
 lexgrog "$debroot/usr/share/man/man1/vesk.1.gz" >/dev/null || fail "lexgrog cannot read the manual page"
 
-echo "== the source archive: every file of the development build is in it"
+echo "== the source archive: every file of the development build is in it, and no leftover"
 tar -xzf "$packages/vesk-$version.tar.gz" -C "$work"
 unpacked=$work/vesk-$version
+# What builds, editors and interpreters leave in a tree: compiled Python,
+# editor backups and swap files, build folders.
+leftovers=$(tar -tzf "$packages/vesk-$version.tar.gz" | grep -E \
+  '(/__pycache__/|\.py[co]$|~$|\.sw[po]$|\.orig$|\.rej$|/#[^/]*#$|^[^/]+/(build|out)/)' || true)
+[ -z "$leftovers" ] || { echo "$leftovers"; fail "the source archive holds build leftovers"; }
 # CMake stops at a source file a target names that is not there.
 (cd "$unpacked" && cmake --preset linux >"$work/source.log" 2>&1) ||
   { tail -30 "$work/source.log"; fail "the source archive lacks files of the linux preset"; }
