@@ -31,8 +31,14 @@ if(NOT library_name STREQUAL "libvesk.so.${VESK_HEADER_VERSION}")
 endif()
 
 if(NOT SANITIZED)
+  # libc, and where the stack protector's canary is a variable of the
+  # dynamic loader (__stack_chk_guard on Arm, MIPS and RISC-V) rather than
+  # of the thread, the loader too.
   string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
-  vesk_expect_equal("needed libraries" "${needed}" "Shared library: [libc.so.6]")
+  if(undefined MATCHES "[ \n]__stack_chk_guard(@|\n)")
+    list(FILTER needed EXCLUDE REGEX "^Shared library: \\[ld[-.][^]]*\\.so[^]]*\\]$")
+  endif()
+  vesk_expect_equal("needed libraries but the loader" "${needed}" "Shared library: [libc.so.6]")
   # No start-up or shut-down code: no init or fini entries of any kind.
   vesk_run(OUTPUT sections ${READELF} -S -W ${LIBRARY})
   foreach(section .init .fini .init_array .fini_array .ctors .dtors .preinit_array)
