@@ -17,51 +17,78 @@ SYSTEMS = (("linux", "Linux, libvesk.so.2"),
            ("win64", "Windows x64: Vesk64.dll under wine64 (Wine's figures)"))
 AGREEMENT = 0.02
 
-# Where the time goes when a target is missed, measured on this machine
-# (see the text below each table): by case, or by case and family of
-# systems where the reason differs.
+# Where the time goes when a target is missed: by case, or by case and
+# family of systems where the reason differs. Each is a function of the case
+# as this run measured it and the instruction counts of the same run, so
+# that every figure it names comes from the run.
+def extra_ns(case):
+    return case["vesk_ns"] - case["other_ns"]
+
+
+def instruction_range(counts, build, *exports):
+    """The instructions the exports add together, over the texts counted."""
+    if build not in counts:
+        return None
+    totals = [sum(counts[build][export][key] for export in exports)
+              for key in counts[build][exports[0]]]
+    return min(totals), max(totals)
+
+
+def explain_windows_write(case, counts):
+    return (f"VeskWrite makes the one WriteFile the bare write makes; around it is the same work "
+            f"as around a read, here {extra_ns(case):.0f} ns. The Windows builds ask for no size "
+            "limit: Windows has no RLIMIT_FSIZE, and a write it cannot make is refused, never "
+            "answered with a signal.")
+
+
+def explain_linux_write(case, counts):
+    return ("Every write on Linux costs one more system call than the bare write: the POSIX "
+            "layer asks for the file-size limit (getrlimit) before it writes, because a write at "
+            "or past RLIMIT_FSIZE would end the host with SIGXFSZ, and the host may change the "
+            f"limit between any two calls. Here that is {extra_ns(case):.0f} ns, the whole "
+            "difference; where system calls are cheap, so is the check.")
+
+
+def explain_seek_read(case, counts):
+    text = ("Both sides make the same two system calls (seek and read). The difference, "
+            f"{extra_ns(case):.0f} ns, is the work that only Vesk's interface asks for: the host "
+            "renders the integer as text (std::to_chars), the library reads the text, checks it "
+            "and leaves the echo, and finds the slot and the platform layer's record")
+    span = instruction_range(counts, "linux", "seek", "read")
+    if span:
+        text += (f"; on the x86-64 Linux build VeskSeek and VeskRead add {span[0]} to {span[1]} "
+                 "instructions to their system calls (Instructions beyond the system call)")
+    return text + "."
+
+
+def explain_read(case, counts):
+    text = ("VeskRead makes the one system call the bare read makes. Around it are the slot and "
+            "the platform layer's record, the checks, the tracked position and the NUL, here "
+            f"{extra_ns(case):.0f} ns")
+    span = instruction_range(counts, "linux", "read")
+    if span:
+        text += f" ({span[0]} instructions on the x86-64 Linux build)"
+    return text + ("; the same for every size, so its share shrinks as the reads grow (4096 and "
+                   "65536 B).")
+
+
 EXPLANATIONS = {
-    ("write 4096 B", "windows"): (
-        "VeskWrite makes the one WriteFile the bare write makes; around it is the same work "
-        "as around a read (see read 512 B), 15 to 40 ns, 2 to 3 % of a 4-KiB write under "
-        "Wine. The Windows builds ask for no size limit: Windows has no RLIMIT_FSIZE, and a "
-        "write it cannot make is refused, never answered with a signal."),
-    ("write 4096 B", "linux"): (
-        "Every write on Linux costs one more system call than the bare write: the POSIX layer "
-        "asks for the file-size limit (getrlimit) before it writes, because a write at or past "
-        "RLIMIT_FSIZE would end the host with SIGXFSZ, and the host may change the limit "
-        "between any two calls. A system call costs about 0.5 to 0.9 µs on this virtual "
-        "machine, which is the whole difference; where system calls are cheap, so is the "
-        "check."),
-    "position held as an integer": (
-        "Both sides make the same two system calls (seek and read). The difference is the "
-        "work that only Vesk's interface asks for: the host renders the integer as text "
-        "(std::to_chars), the library reads the text, checks it and leaves the echo, and "
-        "finds the slot and the platform layer's record; the instructions that takes are "
-        "counted below (Instructions beyond the system call), VeskSeek's and VeskRead's "
-        "together 130 to 190 on the x86-64 Linux build. The ratio moves by about 1 % from one "
-        "run of scripts/bench to the next, more than the two runs of one report differ."),
-    "read 512 B": (
-        "VeskRead makes the one system call the bare read makes. Around it are the slot and "
-        "the platform layer's record, the checks, the tracked position and the NUL (counted "
-        "below, Instructions beyond the system call). It is the same in every size, so its "
-        "share shrinks as the reads grow (4096 and 65536 B). On Linux the ratio has been "
-        "between 1.01 and 1.035 in runs of scripts/bench with the same 39 to 40 instructions "
-        "around the call, so the work is not what moves it."),
-    "VeskGetPos": (
-        "VeskGetPos is the slot lookup and one rendering of the position (see the number "
-        "cases). i386 has no 64-bit division: the rendering splits the value with 32-bit "
-        "divl and makes its digits in 32-bit steps, which the 64-bit builds do not pay."),
-    "text of 18 digits against 7": (
-        "The rendering writes one pair of digits for each fixed-point multiplication, so its "
-        "time follows the number of pairs: four for a 7-digit value, nine and a split of the "
-        "value in two for an 18-digit one. The flat cost this target was set for came from "
-        "rendering every value as all 18 digits and dropping the zeros in front, which was "
-        "slower at every length than the pairwise rendering is at 18 digits (see "
-        "FormatDecimal against std::to_chars); a flat cost now would mean slower short texts."),
-    "LoadLibraryA + FreeLibrary, time": (
+    ("write 4096 B", "windows"): explain_windows_write,
+    ("write 4096 B", "linux"): explain_linux_write,
+    "position held as an integer": explain_seek_read,
+    "read 512 B": explain_read,
+    "LoadLibraryA + FreeLibrary, time": lambda case, counts: (
         "The DLL imports KERNEL32.dll alone; USER32.dll is loaded only when a box is shown."),
 }
+
+
+def load_instruction_counts(directory):
+    counts = {}
+    for build, _ in INSTRUCTION_BUILDS:
+        path = Path(directory) / f"instructions-{build}.json"
+        if path.exists():
+            counts[build] = json.loads(path.read_text(encoding="utf-8"))
+    return counts
 
 
 def merged(parts):
@@ -135,7 +162,7 @@ def figure(case):
     return case["vesk_ns"] if case["target_ns"] > 0 else case["ratio"]
 
 
-def system_section(name, title, runs, lines, summary):
+def system_section(name, title, runs, counts, lines, summary):
     first = runs[0]
     second = runs[1] if len(runs) > 1 else None
     others = {(c["group"], c["name"]): c for c in second["cases"]} if second else {}
@@ -184,8 +211,9 @@ def system_section(name, title, runs, lines, summary):
             else:
                 by = f"{case['ratio']:.3f} against {case['target']:.3f}"
             family = "linux" if name == "linux" else "windows"
-            reason = EXPLANATIONS.get((case["name"], family), EXPLANATIONS.get(case["name"], ""))
-            lines.append(f"- {case['name']}: {by}. {reason}")
+            explain = EXPLANATIONS.get((case["name"], family), EXPLANATIONS.get(case["name"]))
+            reason = f" {explain(case, counts)}" if explain else ""
+            lines.append(f"- {case['name']}: {by}.{reason}")
         lines.append("")
 
 
@@ -195,22 +223,17 @@ def system_section(name, title, runs, lines, summary):
 # digits.
 INSTRUCTION_BUILDS = (("linux", "x86-64"), ("linux-i686", "32-bit x86"))
 INSTRUCTION_EXPORTS = (
-    ("seek", "VeskSeek", "lseek", {"linux": 150, "linux-i686": 200}),
+    ("seek", "VeskSeek", "lseek", {"linux": 150, "linux-i686": 240}),
     ("getpos", "VeskGetPos", "none (the position is the library's)",
-     {"linux": 80, "linux-i686": 110}),
-    ("getsiz", "VeskGetSiz", "fstat", {"linux": 90, "linux-i686": 120}),
-    ("read", "VeskRead, 512 bytes", "read", {"linux": 40, "linux-i686": 50}),
+     {"linux": 80, "linux-i686": 120}),
+    ("getsiz", "VeskGetSiz", "fstat", {"linux": 90, "linux-i686": 130}),
+    ("read", "VeskRead, 512 bytes", "read", {"linux": 45, "linux-i686": 60}),
     ("write", "VeskWrite, 512 bytes", "write (the size-limit query is Vesk's)",
-     {"linux": 60, "linux-i686": 70}),
+     {"linux": 65, "linux-i686": 90}),
 )
 
 
-def instruction_section(directory, lines):
-    counts = {}
-    for build, _ in INSTRUCTION_BUILDS:
-        path = Path(directory) / f"instructions-{build}.json"
-        if path.exists():
-            counts[build] = json.loads(path.read_text(encoding="utf-8"))
+def instruction_section(counts, lines):
     if not counts:
         return
     lines += ["## Instructions beyond the system call", "",
@@ -271,10 +294,11 @@ def main():
              "median of the three.", "",
              "## Machine", "", *machine(), ""]
     summary = []
+    counts = load_instruction_counts(directory)
     for name, title in SYSTEMS:
         if name in runs:
-            system_section(name, title, runs[name], lines, summary)
-    instruction_section(directory, lines)
+            system_section(name, title, runs[name], counts, lines, summary)
+    instruction_section(counts, lines)
     ratios = [item for item in summary if not item[3]]
     times = [item for item in summary if item[3]]
     if ratios:
