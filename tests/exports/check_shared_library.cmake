@@ -36,7 +36,7 @@ if(NOT SANITIZED)
   # of the thread, the loader too.
   string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
   if(undefined MATCHES "[ \n]__stack_chk_guard(@|\n)")
-    list(FILTER needed EXCLUDE REGEX "^Shared library: \\[ld[-.][^]]*\\.so[^]]*\\]$")
+    list(FILTER needed EXCLUDE REGEX "^Shared library: \\[ld([-.][^]]*)?\\.so[^]]*\\]$")
   endif()
   vesk_expect_equal("needed libraries but the loader" "${needed}" "Shared library: [libc.so.6]")
   # No start-up or shut-down code: no init or fini entries of any kind.
