@@ -4,6 +4,8 @@
 // reason.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -56,7 +58,13 @@ TEST_F(LibraryTest, CallsThatSucceedLeaveTheHostsErrno) {
        }},
       {"VeskSetEOF", [&] { VeskSetEOF(handle); }},
       {"VeskClose", [&] { VeskClose(handle); }},
-      {"VeskClose of the failure value", [] { VeskClose(VESK_INVALID_HANDLE); }},
+      // Windows' pseudo handles are refused without asking the system.
+      {"VeskClose of -6", [] { VeskClose(0xFFFFFFFAu); }},
+      {"VeskClose of -5", [] { VeskClose(0xFFFFFFFBu); }},
+      {"VeskClose of -4", [] { VeskClose(0xFFFFFFFCu); }},
+      {"VeskClose of -3", [] { VeskClose(0xFFFFFFFDu); }},
+      {"VeskClose of -2", [] { VeskClose(0xFFFFFFFEu); }},
+      {"VeskClose of -1, the failure value", [] { VeskClose(VESK_INVALID_HANDLE); }},
   };
   for (const Call& call : calls) {
     EXPECT_EQ(ErrnoAfter(call.call), kHostsErrno) << call.name;
@@ -66,18 +74,22 @@ TEST_F(LibraryTest, CallsThatSucceedLeaveTheHostsErrno) {
 struct FailingCall {
   const char* name;
   std::function<void()> call;
-  int reason;  // 0: any reason of the system's
+  int reason;
 };
 
 TEST_F(LibraryTest, CallsThatFailLeaveTheReason) {
   const VeskHandle closed = MakeAndOpen(&VeskOpenRW, "f", "0123456789");
   VeskClose(closed);
   const VeskHandle held = VeskOpenW(PathOf("held").c_str());
+  vesk_test::WriteFileBytes(PathOf("read-only"), "kept");
+  chmod(PathOf("read-only").c_str(), 0444);
   char buffer[16];
   const FailingCall calls[] = {
       {"VeskOpenR of a missing file", [&] { VeskOpenR(PathOf("missing").c_str()); }, ENOENT},
-      {"VeskOpenR of a held file", [&] { VeskOpenR(PathOf("held").c_str()); }, 0},
-      {"VeskOpenRW of a folder", [&] { VeskOpenRW(scratch_.PathOf("").c_str()); }, 0},
+      {"VeskOpenR of a held file", [&] { VeskOpenR(PathOf("held").c_str()); }, EBUSY},
+      {"VeskOpenR of a folder", [&] { VeskOpenR(scratch_.PathOf("").c_str()); }, EISDIR},
+      {"VeskOpenRW of a folder", [&] { VeskOpenRW(scratch_.PathOf("").c_str()); }, EISDIR},
+      {"VeskOpenW of a read-only file", [&] { VeskOpenW(PathOf("read-only").c_str()); }, EACCES},
       {"VeskRead", [&] { VeskRead(closed, buffer, 0, 4); }, EBADF},
       {"VeskWrite", [&] { VeskWrite(closed, "ab", 0, 2); }, EBADF},
       {"VeskGetSiz", [&] { VeskGetSiz(closed); }, EBADF},
@@ -92,11 +104,7 @@ TEST_F(LibraryTest, CallsThatFailLeaveTheReason) {
   };
   for (const FailingCall& call : calls) {
     const int reason = ErrnoAfter(call.call);
-    EXPECT_NE(reason, kHostsErrno) << call.name;
-    EXPECT_NE(reason, 0) << call.name;
-    if (call.reason != 0) {
-      EXPECT_EQ(reason, call.reason) << call.name;
-    }
+    EXPECT_EQ(reason, call.reason) << call.name;
   }
   VeskClose(held);
 }

@@ -3,6 +3,7 @@
 // Each has a defined result, and nothing is lost.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,7 +15,9 @@
 #include "vesk.h"
 
 #if !defined(_WIN32)
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -47,7 +50,11 @@ TEST_F(LibraryTest, AWriteToAFullDiskReportsZeroAndKeepsThePosition) {
 // that a fault ends the child and not the suite.
 TEST_F(LibraryTest, ASizeLimitStopsWritesAndEndsOfFileWithoutEndingTheHost) {
   const VeskHandle handle = VeskOpenW(PathOf("limited").c_str());
+  // A file already longer than the limit, which may keep its length.
+  vesk_test::WriteFileBytes(PathOf("long"), std::string(2000, 'l'));
+  const VeskHandle long_file = VeskOpenRW(PathOf("long").c_str());
   const std::string bytes(1500, 'w');
+  constexpr int kHostsErrno = 9999;
   const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
     signal(SIGXFSZ, SIG_DFL);
     struct rlimit limit = {};
@@ -71,19 +78,33 @@ TEST_F(LibraryTest, ASizeLimitStopsWritesAndEndsOfFileWithoutEndingTheHost) {
         SetText(write.seek);
         VeskSeek(handle);
       }
+      errno = kHostsErrno;
       if (VeskWrite(handle, bytes.data(), 0, write.count) != write.written ||
           TrackedPosition(handle) != write.after) {
         return step;
       }
+      // A write the limit stopped says so, not that the disk is full.
+      if (errno != (write.written == write.count ? kHostsErrno : EFBIG)) {
+        return step + 30;
+      }
       ++step;
     }
+    errno = kHostsErrno;
     if (VeskSetEOF(handle) != 0) {  // would lengthen the file past the limit
       return 20;
+    }
+    if (errno != EFBIG) {
+      return 50;
     }
     SetText("0500");
     VeskSeek(handle);
     if (VeskSetEOF(handle) == 0) {  // shortening is allowed
       return 21;
+    }
+    SetText("2000");
+    VeskSeek(long_file);
+    if (VeskSetEOF(long_file) == 0) {  // and keeping a length past the limit
+      return 23;
     }
     SetText("1000");
     VeskSeek(handle);
@@ -91,7 +112,54 @@ TEST_F(LibraryTest, ASizeLimitStopsWritesAndEndsOfFileWithoutEndingTheHost) {
   });
   EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
   VeskClose(handle);
+  VeskClose(long_file);
   EXPECT_EQ(ReadFileBytes(PathOf("limited")), std::string(500, 'w') + std::string(500, '\0'));
+  EXPECT_EQ(ReadFileBytes(PathOf("long")), std::string(2000, 'l'));
+}
+
+// A disk that fills up part of the way through a write: what landed is the
+// answer, the tracked position says where the file ends, and the next write
+// finds the disk full. The disk is a file system of 64 KiB, mounted in a
+// mount namespace of a child of its own (also a user namespace's, where the
+// process may make one); where neither may be made, the test says so.
+TEST_F(LibraryTest, AWriteTheDiskCutsShortReportsTheBytesThatLanded) {
+  const std::string mount_point = PathOf("small-disk");
+  ASSERT_EQ(mkdir(mount_point.c_str(), 0700), 0);
+  const std::string path = mount_point + "/f";
+  const std::string bytes(1 << 20, 'w');
+  constexpr int kCannotMount = 77;
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+      return kCannotMount;
+    }
+    mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    if (mount("vesk-small-disk", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      return kCannotMount;
+    }
+    const VeskHandle handle = VeskOpenW(path.c_str());
+    if (handle == VESK_INVALID_HANDLE) {
+      return 10;
+    }
+    const std::uint32_t written =
+        VeskWrite(handle, bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
+    struct stat status = {};
+    stat(path.c_str(), &status);
+    if (written == 0 || written >= bytes.size()) {
+      return 11;
+    }
+    if (static_cast<std::uint64_t>(status.st_size) != written ||
+        TrackedPosition(handle) != static_cast<std::int64_t>(written)) {
+      return 12;
+    }
+    if (VeskWrite(handle, bytes.data(), 0, 4096) != 0 || errno != ENOSPC) {
+      return 13;
+    }
+    return TrackedPosition(handle) == static_cast<std::int64_t>(written) ? 0 : 14;
+  });
+  if (end.exited && end.code == kCannotMount) {
+    GTEST_SKIP() << "this process may not mount a file system, not even in namespaces of its own";
+  }
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
 }
 
 // Under umask 0222 a file an open creates has no write permission. Windows

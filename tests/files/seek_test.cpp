@@ -1,10 +1,14 @@
 // VeskSeek: the requested position, the echo, the tracked position.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "files/file_table.h"
 #include "platform/system.h"
+#include "support/guarded_memory.h"
 #include "support/library_test.h"
 #include "support/system_probe.h"
 #include "vesk.h"
@@ -159,6 +163,89 @@ TEST_F(SeekTest, AMoveTheSystemRefusesLeavesThePositionAndEchoesTheOneInForce) {
 
   // Without a slot the echo is where the system's pointer stands.
   EXPECT_EQ(EchoWithoutSlot("999999999999999999"), "12");
+}
+
+// What the host wrote and what the seek left, in memory around the number
+// buffer whose bytes all differ, so that a byte written in front of the
+// buffer or behind the echo's NUL, or a copy shifted by one, shows.
+struct EchoCase {
+  std::string text;
+  bool moved;  // false: the handle is not open, and nothing may move
+};
+
+void PrintTo(const EchoCase& echo_case, std::ostream* out) {
+  *out << '"' << echo_case.text << (echo_case.moved ? "\" on an open file" : "\" on no open file");
+}
+
+std::vector<EchoCase> EchoCases() {
+  const std::string row = "12345678901234567890";
+  std::vector<EchoCase> cases;
+  for (std::size_t length = 1; length <= row.size(); ++length) {
+    cases.push_back({row.substr(0, length), true});
+    cases.push_back({row.substr(0, length), false});
+  }
+  // Text that is read the general way.
+  for (const char* text : {"128 45", "0123", " 5", "0000000000000000000000000001"}) {
+    cases.push_back({text, true});
+    cases.push_back({text, false});
+  }
+  return cases;
+}
+
+// The library's rendering of a position.
+std::string Rendering(std::int64_t position) {
+  std::string text = std::to_string(position);
+  return position != 0 && text.size() % 2 == 1 ? "0" + text : text;
+}
+
+class SeekEchoTest : public SeekTest, public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(SeekEchoTest, TouchesNoByteInFrontOfTheBufferOrBehindTheEchosNul) {
+  constexpr std::size_t kFront = 16;
+  unsigned char memory[kFront + 48];
+  for (std::size_t k = 0; k < sizeof memory; ++k) {
+    memory[k] = static_cast<unsigned char>(k * 7 + 3);
+  }
+  char* const buffer = reinterpret_cast<char*>(memory) + kFront;
+  std::memcpy(buffer, GetParam().text.c_str(), GetParam().text.size() + 1);
+  unsigned char before[sizeof memory];
+  std::memcpy(before, memory, sizeof memory);
+  DllInit(buffer);
+  const VeskHandle handle = GetParam().moved ? handle_ : 0x12345678u;
+  EXPECT_EQ(VeskSeek(handle), handle);
+  DllInit(number_);
+  const std::string echo = buffer;
+  if (GetParam().moved) {
+    EXPECT_EQ(echo, Rendering(Tracked()));
+  } else {
+    EXPECT_EQ(echo, "");  // the system cannot say where a handle that is not open stands
+  }
+  for (std::size_t k = 0; k < kFront; ++k) {
+    ASSERT_EQ(memory[k], before[k]) << "byte " << k << " in front of the buffer";
+  }
+  for (std::size_t k = kFront + echo.size() + 1; k < sizeof memory; ++k) {
+    ASSERT_EQ(memory[k], before[k])
+        << "byte " << k - kFront << " of the buffer, behind \"" << echo << "\"";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SeekEchoTest, ::testing::ValuesIn(EchoCases()));
+
+// The host gives 21 bytes and not one more: with them ending where memory
+// stops being readable, no seek of any text reaches past them.
+TEST_F(SeekTest, ReadsNothingBehindTheBuffersTwentyOneBytes) {
+  const vesk_test::GuardedMemory memory;
+  char* const buffer = reinterpret_cast<char*>(memory.Tail(VESK_NUMBER_BUFFER_SIZE));
+  const std::string row = "12345678901234567890";
+  for (std::size_t length = 0; length <= row.size(); ++length) {
+    std::memset(buffer, '7', VESK_NUMBER_BUFFER_SIZE);
+    std::memcpy(buffer, row.c_str(), length);
+    buffer[length] = '\0';
+    DllInit(buffer);
+    EXPECT_EQ(VeskSeek(handle_), handle_);
+    EXPECT_EQ(std::string(buffer), Rendering(Tracked())) << length << " digits";
+  }
+  DllInit(number_);
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
 // VeskRead and VeskWrite: bytes moved, the NUL behind the data, positions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "files/file_table.h"
 #include "platform/system.h"
@@ -168,5 +176,91 @@ TEST_F(TransferTest, ALargeTransferIsMovedWhole) {
   back[size] = data[size];
   EXPECT_TRUE(back == data);
 }
+
+#if !defined(_WIN32)
+// Linux moves at most 0x7ffff000 bytes a call, and the layer at most 2^30:
+// a larger transfer takes several, each asking for what is left from where
+// the last one ended. A read of 2^30 + 5 bytes from a longer file fills
+// exactly the host's count, and a write of as many from longer memory puts
+// exactly them in the file.
+class LargeTransferTest : public TransferTest {
+ protected:
+  static constexpr std::size_t kCount = (std::size_t{1} << 30) + 5;
+  static constexpr std::size_t kBehind = 4096;
+  static constexpr std::size_t kMapped = kCount + 1 + kBehind;
+
+  void SetUp() override {
+    TransferTest::SetUp();
+    // The memory, the file's pages and some room: about 3 GiB free.
+    if (AvailableMemory() < (std::uint64_t{3} << 30)) {
+      GTEST_SKIP() << "needs about 3 GiB of free memory, which this machine does not have";
+    }
+    void* mapped =
+        mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+      GTEST_SKIP() << "cannot map 1 GiB of memory in this process";
+    }
+    memory_ = static_cast<unsigned char*>(mapped);
+    std::memset(memory_ + kCount, 'Z', kMapped - kCount);
+  }
+  void TearDown() override {
+    if (memory_ != nullptr) {
+      munmap(memory_, kMapped);
+    }
+    TransferTest::TearDown();
+  }
+  static std::uint64_t AvailableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t kibibytes = 0;
+    while (meminfo >> key >> kibibytes) {
+      if (key == "MemAvailable:") {
+        return kibibytes << 10;
+      }
+      meminfo.ignore(64, '\n');
+    }
+    return 0;
+  }
+  // Nothing behind the count and its NUL was written.
+  bool BehindUntouched() const {
+    for (std::size_t k = kCount + 1; k < kMapped; ++k) {
+      if (memory_[k] != 'Z') {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  unsigned char* memory_ = nullptr;
+};
+
+TEST_F(LargeTransferTest, AReadOfMoreThanOneCallFillsExactlyTheCount) {
+  // Holes up to the count, then bytes a read that asked for too much would
+  // bring.
+  const std::string path = PathOf("large");
+  vesk_test::WriteFileBytes(path, "");
+  const int descriptor = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(descriptor, 0);
+  const std::string tail(kBehind, 'F');
+  ASSERT_EQ(pwrite(descriptor, tail.data(), tail.size(), static_cast<off_t>(kCount)),
+            static_cast<ssize_t>(tail.size()));
+  close(descriptor);
+  const VeskHandle handle = VeskOpenR(path.c_str());
+  EXPECT_EQ(VeskRead(handle, memory_, 0, static_cast<std::uint32_t>(kCount)), kCount);
+  EXPECT_EQ(memory_[kCount], 0);
+  EXPECT_TRUE(BehindUntouched());
+  EXPECT_EQ(TrackedPosition(handle), static_cast<std::int64_t>(kCount));
+  VeskClose(handle);
+}
+
+TEST_F(LargeTransferTest, AWriteOfMoreThanOneCallWritesExactlyTheCount) {
+  const VeskHandle handle = VeskOpenW(PathOf("large").c_str());
+  EXPECT_EQ(VeskWrite(handle, memory_, 0, static_cast<std::uint32_t>(kCount)), kCount);
+  EXPECT_EQ(TrackedPosition(handle), static_cast<std::int64_t>(kCount));
+  VeskClose(handle);
+  EXPECT_EQ(vesk_test::FileSize(PathOf("large")), kCount);
+  EXPECT_TRUE(BehindUntouched());
+}
+#endif
 
 }  // namespace

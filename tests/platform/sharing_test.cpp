@@ -20,8 +20,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <vector>
+
+#include "platform/posix/share_locks.h"
 #endif
 
 namespace {
@@ -157,31 +160,78 @@ TEST_F(LibraryTest, DevicesAreNotLockedLikeFiles) {
 
 // Sharing is made of record locks on ranges far beyond the data, so a
 // record lock over the whole file meets them: while another program holds
-// one, every open of that file is refused, and at once, never left waiting
-// for it. (Windows has no such locks; this is the price of sharing on
-// Linux.)
+// one, traditional or of an open file description, every open of that file
+// is refused, and at once, never left waiting for it. (Windows has no such
+// locks; this is the price of sharing on Linux.)
 TEST_F(LibraryTest, ARecordLockOnTheWholeFileRefusesEveryOpenWithoutWaiting) {
   const std::string path = PathOf("locked");
   vesk_test::WriteFileBytes(path, kContents);
-  for (const short type : {F_RDLCK, F_WRLCK}) {
-    const int descriptor = open(path.c_str(), O_RDWR);
-    ASSERT_GE(descriptor, 0);
-    struct flock lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(descriptor, F_SETLK, &lock), 0);
-    const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
-      alarm(30);  // a wait for the lock would end here
-      int refused = 0;
-      for (const OpenFunction vesk_open : {&VeskOpenR, &VeskOpenRW, &VeskOpenW}) {
-        refused += vesk_open(path.c_str()) == VESK_INVALID_HANDLE ? 1 : 0;
-      }
-      return refused == 3 ? 0 : 20 + refused;
-    });
-    EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
-    close(descriptor);
+  for (const int command : {F_SETLK, F_OFD_SETLK}) {
+    for (const short type : {F_RDLCK, F_WRLCK}) {
+      const int descriptor = open(path.c_str(), O_RDWR);
+      ASSERT_GE(descriptor, 0);
+      struct flock lock = {};
+      lock.l_type = type;
+      lock.l_whence = SEEK_SET;
+      ASSERT_EQ(fcntl(descriptor, command, &lock), 0);
+      const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+        alarm(10);  // an open that waited for the lock ends here
+        int refused = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (const OpenFunction vesk_open : {&VeskOpenR, &VeskOpenRW, &VeskOpenW}) {
+          refused += vesk_open(path.c_str()) == VESK_INVALID_HANDLE ? 1 : 0;
+        }
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
+          return 10;
+        }
+        return refused == 3 ? 0 : 20 + refused;
+      });
+      EXPECT_TRUE(end.exited && end.code == 0)
+          << (command == F_SETLK ? "F_SETLK " : "F_OFD_SETLK ")
+          << (type == F_RDLCK ? "read lock: " : "write lock: ") << vesk_test::Describe(end);
+      close(descriptor);
+    }
   }
   EXPECT_EQ(ReadFileBytes(path), kContents);
+}
+
+// An open holds the gate byte for a few system calls. One that never lets
+// go (a peer stopped half way through its open, by Ctrl-Z or a debugger)
+// is waited for about 2 seconds and then gone on without, so the opens are
+// neither hung nor refused; and every open waits that long, none skips the
+// gate. The lock stands for the peer's: a lock of an open file description
+// of its own, of the gate byte alone.
+TEST_F(LibraryTest, AnOpenWaitsForAHeldGateAndThenGoesOn) {
+  const std::string path = PathOf("gate");
+  vesk_test::WriteFileBytes(path, kContents);
+  const int peer = open(path.c_str(), O_RDWR);
+  ASSERT_GE(peer, 0);
+  struct flock gate = {};
+  gate.l_type = F_WRLCK;
+  gate.l_whence = SEEK_SET;
+  gate.l_start = vesk::platform::posix::kGateByte;
+  gate.l_len = 1;
+  ASSERT_EQ(fcntl(peer, F_OFD_SETLK, &gate), 0);
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    alarm(30);  // an open that never gave up ends here
+    int step = 10;
+    for (const OpenFunction vesk_open : {&VeskOpenR, &VeskOpenW}) {
+      const auto start = std::chrono::steady_clock::now();
+      const VeskHandle handle = vesk_open(path.c_str());
+      const auto waited = std::chrono::steady_clock::now() - start;
+      if (handle == VESK_INVALID_HANDLE) {
+        return step;
+      }
+      if (waited < std::chrono::milliseconds(1500) || waited > std::chrono::seconds(10)) {
+        return step + 1;
+      }
+      VeskClose(handle);
+      step += 10;
+    }
+    return 0;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+  close(peer);
 }
 
 // Counters shared by all processes of the race below.

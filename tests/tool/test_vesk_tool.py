@@ -71,7 +71,10 @@ class VeskToolTest(unittest.TestCase):
                 result = subprocess.run(command(*arguments), stdout=full, stderr=subprocess.PIPE,
                                         timeout=120, check=False)
             self.assertEqual(result.returncode, EXIT_TRANSFER_FAILED, arguments)
-            self.assertIn(b"vesk: write error: ", result.stderr, arguments)
+            # The reason, once, however often the output was found lost.
+            self.assertEqual(result.stderr.count(b"vesk: write error: "), 1, result.stderr)
+            self.assertIn(b"vesk: write error: No space left on device\n", result.stderr,
+                          arguments)
 
     def test_a_read_into_a_pipe_whose_reader_left_fails_the_command(self):
         if ARGS.windows:

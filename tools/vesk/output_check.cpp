@@ -6,6 +6,14 @@
 
 namespace vesk_tool {
 
+namespace {
+
+// Marks a stream whose failure was told already: a command that stops for
+// it still checks its output once more when it ends.
+const int kFailureTold = std::ios_base::xalloc();
+
+}  // namespace
+
 bool OutputReachedItsFile(std::ostream& out, std::ostream& err) {
   // The failed write set errno; nothing since has made a system call that
   // could change it (a stream in error writes no more).
@@ -14,8 +22,11 @@ bool OutputReachedItsFile(std::ostream& out, std::ostream& err) {
     return true;
   }
   const int reason = errno;
-  err << "vesk: write error: "
-      << (reason != 0 ? std::strerror(reason) : "the output could not be written") << "\n";
+  if (out.iword(kFailureTold) == 0) {
+    out.iword(kFailureTold) = 1;
+    err << "vesk: write error: "
+        << (reason != 0 ? std::strerror(reason) : "the output could not be written") << "\n";
+  }
   return false;
 }
 

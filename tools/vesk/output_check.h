@@ -9,7 +9,8 @@
 namespace vesk_tool {
 
 // Whether everything written to out so far has reached its file: flushes,
-// and when a write failed says "vesk: write error: REASON" on err.
+// and when a write failed says "vesk: write error: REASON" on err, once
+// for a stream.
 bool OutputReachedItsFile(std::ostream& out, std::ostream& err);
 
 }  // namespace vesk_tool

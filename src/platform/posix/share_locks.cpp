@@ -52,12 +52,6 @@ namespace {
 // Every class of mark has two ranges, one for each stage.
 enum MarkClass : int { kReads = 0, kWrites = 1, kRefusesReaders = 2, kRefusesWriters = 3 };
 enum MarkStage : int { kTentative = 0, kHeld = 1 };
-constexpr int kMarkClasses = 4;
-
-constexpr off_t kMarkBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
-constexpr off_t kMarkRangeLength = off_t{1} << 20;
-// One byte behind the marks: the gate.
-constexpr off_t kGate = kMarkBase + 2 * kMarkClasses * kMarkRangeLength;
 // The give-up: a gate is held for a few system calls, though its holder
 // may lose the processor meanwhile, so one taken for this long is no open
 // in progress.
@@ -196,7 +190,7 @@ enum class GateOutcome { kTaken, kNotTaken };
 
 bool HostsRecordLockBlocks(int descriptor) {
   struct flock blocking = {};
-  return FindBlockingLock(descriptor, kGate, &blocking) &&
+  return FindBlockingLock(descriptor, kGateByte, &blocking) &&
          (blocking.l_pid != -1 || blocking.l_len != 1);
 }
 
@@ -212,7 +206,7 @@ GateOutcome TakeGate(int descriptor, bool writable) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   long pause_nanoseconds = 10000;
   for (;;) {
-    const LockOutcome outcome = SetLock(descriptor, type, kGate, 1);
+    const LockOutcome outcome = SetLock(descriptor, type, kGateByte, 1);
     if (outcome == LockOutcome::kTaken) {
       return GateOutcome::kTaken;
     }
@@ -229,7 +223,7 @@ GateOutcome TakeGate(int descriptor, bool writable) {
 }
 
 void ReleaseGate(int descriptor) {
-  SetLock(descriptor, F_UNLCK, kGate, 1);
+  SetLock(descriptor, F_UNLCK, kGateByte, 1);
 }
 
 // A pause of up to about a millisecond, different for each process and
