@@ -1,12 +1,13 @@
 // Rendering WorkValue as decimal text and reading decimal text into it.
 //
 // Both follow the packed decimal form's structure, a pair of digits a byte.
-// The rendering splits the value into groups of eight digits and writes
-// each pair from a table of the hundred pairs; every division in it is by a
-// constant, which the compiler makes a multiplication, and the one of 64
-// bits is DivideByTenToTheEight. The reading takes plain digits, as hosts
-// write them, a word at a time (ParsePlainDigits), and any other text a
-// character at a time.
+// The rendering writes each pair from a table of the hundred pairs, taking
+// the pairs off the value by fixed-point multiplication where words have 64
+// bits and by divisions by constants (which the compiler makes
+// multiplications) where they have 32; its one division of a 64-bit value
+// is DivideByTenToTheEight's. The reading takes plain digits, as hosts write
+// them, a word at a time (ParsePlainDigits), and any other text a character
+// at a time.
 #include "number/decimal_text.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ constexpr PairCharacters MakePairCharacters() {
 
 constexpr PairCharacters kPairCharacters = MakePairCharacters();
 
-[[gnu::always_inline]] inline char* PutPair(std::size_t pair, char* cursor) {
+char* PutPair(std::uint32_t pair, char* cursor) {
   __builtin_memcpy(cursor, kPairCharacters.pair[pair], 2);
   return cursor + 2;
 }
@@ -54,85 +55,64 @@ char* PutPackedByte(std::uint8_t byte, char* cursor) {
 
 // Fixed point with 64 fractional bits: value * ceil(2^64 / 10^(2k)) holds the
 // top pair of a value of k + 1 pairs in its upper half and the rest as a
-// fraction in its lower half, exact for every value below 1.8 * 10^19 /
-// 10^(2k) (the error stays below the fraction's resolution through all
-// k multiplications by 100), which covers every value that reaches it.
-struct Fraction {
-  std::uint64_t bits;
-};
+// fraction in its lower half, and each product of the fraction with 100
+// moves the next pair in front of the point; exact for every value below
+// 1.8 * 10^19 / 10^(2k) (the error stays below the fraction's resolution
+// through all k products), which covers every value that reaches it. One
+// product a pair, where a division would take two.
 
-// The processor's 64 by 64 bit product (one instruction), a GNU extension.
+// The processor's 64 by 64 bit product, a GNU extension.
 __extension__ typedef unsigned __int128 WideProduct;
-
-// The upper and the lower half of factor * fraction. On x86-64 one mul
-// leaves them in rdx and rax, where the next multiplication wants the
-// fraction; the compiler's own code shuffles them between registers.
-[[gnu::always_inline]] inline Fraction MultiplyFraction(std::uint64_t fraction,
-                                                        std::uint64_t factor, std::size_t* pair) {
-  const WideProduct product = static_cast<WideProduct>(fraction) * factor;
-  *pair = static_cast<std::size_t>(product >> 64);
-  return Fraction{static_cast<std::uint64_t>(product)};
-}
-
-[[gnu::always_inline]] inline Fraction FirstPair(std::uint64_t value, std::uint64_t scale,
-                                                 std::size_t* pair) {
-  return MultiplyFraction(value, scale, pair);
-}
-
-[[gnu::always_inline]] inline Fraction NextPair(Fraction fraction, std::size_t* pair) {
-  return MultiplyFraction(fraction.bits, 100, pair);
-}
 
 // ceil(2^64 / 10^(2k)) for k = 1 to 4.
 constexpr std::uint64_t kScaleOfPairs[] = {0, 184467440737095517ull, 1844674407370956ull,
                                            18446744073710ull, 184467440738ull};
 
-// The kPairs (2 to 5) pairs of a value below 100^kPairs, the first one
-// whatever it is ("00" included), in straight code.
-template <int kPairs>
-[[gnu::always_inline]] inline char* PutPairs(std::uint64_t value, char* cursor) {
-  std::size_t pair = 0;
-  Fraction fraction = FirstPair(value, kScaleOfPairs[kPairs - 1], &pair);
-  cursor = PutPair(pair, cursor);
+// The pairs (2 to 5) of a value below 100^pairs, the first one whatever it
+// is ("00" included).
+char* PutPairs(std::uint64_t value, int pairs, char* cursor) {
+  WideProduct product = static_cast<WideProduct>(value) * kScaleOfPairs[pairs - 1];
+  cursor = PutPair(static_cast<std::uint32_t>(product >> 64), cursor);
+  // Straight code where the count is known (GCC unrolls no loop at -O2).
 #pragma GCC unroll 4
-  for (int k = 1; k < kPairs; ++k) {
-    fraction = NextPair(fraction, &pair);
-    cursor = PutPair(pair, cursor);
+  for (int k = 1; k < pairs; ++k) {
+    product = static_cast<WideProduct>(static_cast<std::uint64_t>(product)) * 100;
+    cursor = PutPair(static_cast<std::uint32_t>(product >> 64), cursor);
   }
   return cursor;
 }
 
 // A value below 10^10: its pairs from the first that is not "00".
-[[gnu::always_inline]] inline char* PutLeadingPairs(std::uint64_t value, char* cursor) {
+char* PutLeadingPairs(std::uint64_t value, char* cursor) {
   if (value < 100) {
     return PutPair(static_cast<std::uint32_t>(value), cursor);
   }
   if (value < 10000) {
-    return PutPairs<2>(value, cursor);
+    return PutPairs(value, 2, cursor);
   }
   if (value < 1000000) {
-    return PutPairs<3>(value, cursor);
+    return PutPairs(value, 3, cursor);
   }
   if (value < kTenToTheEight) {
-    return PutPairs<4>(value, cursor);
+    return PutPairs(value, 4, cursor);
   }
-  return PutPairs<5>(value, cursor);
+  return PutPairs(value, 5, cursor);
 }
 
 // A value of the form, 1 to 10^18 - 1. From 10^10 on, the pairs above the
 // last four are two to five.
-[[gnu::always_inline]] inline char* RenderInForm(std::uint64_t value, char* cursor) {
+char* RenderInForm(std::uint64_t value, char* cursor) {
   if (value < 10000000000ull) {
     return PutLeadingPairs(value, cursor);
   }
   const std::uint64_t high = value / kTenToTheEight;
   const std::uint64_t low = value - high * kTenToTheEight;
   if (high >= 1000000) {
-    cursor = high >= kTenToTheEight ? PutPairs<5>(high, cursor) : PutPairs<4>(high, cursor);
+    cursor = high >= kTenToTheEight ? PutPairs(high, 5, cursor) : PutPairs(high, 4, cursor);
   } else {
-    cursor = high >= 10000 ? PutPairs<3>(high, cursor) : PutPairs<2>(high, cursor);
+    cursor = high >= 10000 ? PutPairs(high, 3, cursor) : PutPairs(high, 2, cursor);
   }
-  return PutPairs<4>(low, cursor);
+  return PutPairs(low, 4, cursor);
 }
 
 #else
@@ -173,7 +153,7 @@ char* PutLeadingEight(std::uint32_t value, char* cursor) {
 
 // A value of 1 to 2^32 - 1: below 10^8 one group, else its top pair and
 // eight digits.
-[[gnu::always_inline]] inline char* RenderOneWord(std::uint32_t value, char* cursor) {
+char* RenderOneWord(std::uint32_t value, char* cursor) {
   if (value < kTenToTheEight) {
     return PutLeadingEight(value, cursor);
   }
@@ -183,8 +163,7 @@ char* PutLeadingEight(std::uint32_t value, char* cursor) {
 }
 
 // A value of the form from 2^32 on, its high word not zero.
-[[gnu::always_inline]] inline char* RenderTwoWords(std::uint32_t value_high,
-                                                   std::uint32_t value_low, char* cursor) {
+char* RenderTwoWords(std::uint32_t value_high, std::uint32_t value_low, char* cursor) {
   std::uint32_t low = 0;
   const std::uint64_t quotient =
       DivideByTenToTheEight((std::uint64_t{value_high} << 32) | value_low, &low);

@@ -23,17 +23,20 @@ inline std::uint64_t DivideByTenToTheEight(std::uint64_t value, std::uint32_t* r
     // 2^32 / 10^8 is 42.94967296 exactly, so the quotient is 42 * high,
     // plus 0.94967296 * high (the upper half of high times that fraction in
     // 32 bits, less than 1.01 short for a high word below 2^28), plus
-    // low / 10^8. Each part rounded down, the sum falls at most 2 short of
-    // the quotient, and the remainder, below 3 * 10^8, fits the low word
-    // and gives back what is missing.
+    // low / 10^8. Each part rounded down, the sum is 0 to 2 short of the
+    // quotient; one more makes it at most 1 off either way, which the
+    // remainder, between -10^8 and 2 * 10^8, shows and puts right.
     constexpr std::uint32_t kFractionOfHigh = 4078814305u;  // 0.94967296 * 2^32
     const auto high = static_cast<std::uint32_t>(value >> 32);
     const auto low = static_cast<std::uint32_t>(value);
     const auto fraction_part =
         static_cast<std::uint32_t>((std::uint64_t{high} * kFractionOfHigh) >> 32);
-    std::uint64_t quotient = std::uint64_t{high} * 42 + (fraction_part + low / kTenToTheEight);
+    std::uint64_t quotient = std::uint64_t{high} * 42 + (fraction_part + low / kTenToTheEight + 1);
     std::uint32_t rest = low - static_cast<std::uint32_t>(quotient) * kTenToTheEight;
-    while (rest >= kTenToTheEight) {
+    if (static_cast<std::int32_t>(rest) < 0) {
+      rest += kTenToTheEight;
+      --quotient;
+    } else if (rest >= kTenToTheEight) {
       rest -= kTenToTheEight;
       ++quotient;
     }
