@@ -1,6 +1,8 @@
-# The warnings of every target of ours. The presets and CI make them errors
-# (CMAKE_COMPILE_WARNING_AS_ERROR); a user building the release with a newer
-# compiler is not stopped by a warning it has learnt since.
+# The warnings of every target of ours. The development presets, and so CI,
+# make them errors (CMAKE_COMPILE_WARNING_AS_ERROR in their "checked" base);
+# the release presets and a plain build do not, so that a packager building
+# the release with a newer compiler is not stopped by a warning it has
+# learnt since.
 set(VESK_WARNINGS
   -Wall -Wextra -Wpedantic
   -Wconversion -Wsign-conversion -Wshadow -Wcast-qual -Wundef

@@ -70,11 +70,14 @@
  * is made of record locks on ranges far beyond any data, so it sees opens
  * made through the library only: another program's (or the host's own)
  * open() does not stop VeskOpenW, which then empties the file. A record
- * lock of fcntl() over the whole file, held by another program, makes every
- * open of the file through the library fail at once; and a host that holds
- * such locks itself loses them when the library opens and closes the file
- * in the same process (the system drops a process's record locks at any
- * close of the file), also when the open is refused.
+ * lock of fcntl() over the whole file, traditional or of an open file
+ * description, held by another program or by the host itself (its
+ * traditional locks meet the library's, which belong to open file
+ * descriptions), makes every open of the file through the library fail at
+ * once; and a host that holds traditional locks on the file loses them when
+ * the library opens and closes it in the same process (the system drops a
+ * process's traditional record locks at any close of the file), also when
+ * the open is refused.
  *
  * BUFFERS. The host owns every buffer it passes and must give each as large
  * as it says: the library cannot check the size of memory it is handed, and
@@ -86,8 +89,10 @@
  * library from one thread at a time. No export calls back into the host.
  * On Windows a call whose system call succeeded leaves the thread's last
  * error code as the host had it, and one that failed leaves the system's
- * code (the opens leave what CreateFileA left, which sets a code of its own
- * even when it opens a file). On Linux errno is kept the same way: as the
+ * code (the opens leave what the call that opened or refused the file left:
+ * CreateFileA, or CreateFileW for a long name, never 206 for a name that
+ * was long; each sets a code of its own also when it opens a file, 183 when
+ * it found the file there). On Linux errno is kept the same way: as the
  * host had it after a call that succeeded, the reason after one that
  * failed. One exception: a read or write of a regular file that a signal
  * interrupts is made again and leaves EINTR even when it then succeeds
@@ -103,10 +108,10 @@
  * for the libraries, the version resources and the packages.
  * VESK_VERSION_NUMBER is MAJOR * 10000 + MINOR * 100 + PATCH, for #if. */
 #define VESK_VERSION_MAJOR 2
-#define VESK_VERSION_MINOR 0
+#define VESK_VERSION_MINOR 1
 #define VESK_VERSION_PATCH 0
-#define VESK_VERSION "2.0.0"
-#define VESK_VERSION_NUMBER 20000
+#define VESK_VERSION "2.1.0"
+#define VESK_VERSION_NUMBER 20100
 
 #if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
 #define VESK_CALL __stdcall
@@ -204,6 +209,24 @@ VESK_API uint32_t VESK_CALL VeskGetSiz(VeskHandle handle);
  * blank ("a." opens "a"), splits at \ and reads CON, NUL, AUX, PRN,
  * COM1-COM9 and LPT1-LPT9 (also with an extension) as devices. A host that
  * must work on both keeps to ASCII letters, digits, "-", "_" and inner dots.
+ *
+ * Long names. On Windows a name of fewer than MAX_PATH (260) characters,
+ * and every name the next sentences do not take, goes to CreateFileA as it
+ * is. A longer one, which CreateFileA refuses, is widened with the code page
+ * of the file functions (AreFileApisANSI: the ANSI one, else the OEM one);
+ * still shorter than 260 UTF-16 units, it goes to CreateFileA after all. A
+ * name in the \\?\ or \??\ form goes to CreateFileW as it is; any other is
+ * made a full path by GetFullPathNameW, by the rules CreateFileA applies
+ * ("/" as "\", "." and "..", trailing dots and blanks dropped, the current
+ * folder and drive), put into the \\?\ form (\\?\UNC\ for \\server\share,
+ * \\?\ for \\.\), and opened by CreateFileW, up to 32,767 UTF-16 units.
+ * Where a step cannot be taken (a name longer than that, a byte the code
+ * page has no character for), CreateFileA gets the name as it came. So every
+ * name that opens through CreateFileA opens as it always did, and one that
+ * names a real file opens whatever its length, with no manifest and no
+ * setting of the machine. On Linux a name is taken up to the system's limit
+ * (PATH_MAX, 4,096 bytes); a longer one is refused as the system refuses it
+ * (ENAMETOOLONG).
  *
  * Each returns the handle of the opened file, which has a slot with
  * position 0; VESK_INVALID_HANDLE when the system refused the open (a

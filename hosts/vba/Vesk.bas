@@ -1,15 +1,15 @@
 Attribute VB_Name = "Vesk"
 ' Vesk for VBA (32-bit and 64-bit Office) and VB6: the twelve exports and a
 ' few helpers. Import this module as it is (File > Import File in the VBA
-' editor). Windows looks for the DLL that Lib names in Office's own
-' folder, the system folders, the current folder and the folders on PATH:
-' put Vesk.dll (32-bit Office, VB6) and Vesk64.dll (64-bit Office) into the
-' workbook's folder and make it the current one before the first call
-' (ChDrive ThisWorkbook.Path: ChDir ThisWorkbook.Path), or put them into a
-' folder on PATH, or give Lib a full path. The DLL stays loaded once a call
-' found it. Handles, offsets, counts and results are Long in both bitnesses;
-' addresses are LongPtr (Long before VBA 7). Sizes and positions travel as
-' decimal text in the number buffer below.
+' editor). Put Vesk.dll (32-bit Office, VB6) and Vesk64.dll (64-bit Office)
+' into the workbook's folder and call VeskLoad ThisWorkbook.Path before the
+' first call: it loads the DLL of Office's bitness from there by its full
+' path, and every Declare below then finds the library loaded. (Without it
+' Windows looks for the DLL that Lib names in Office's own folder, the
+' system folders, the current folder and the folders on PATH.) Handles,
+' offsets, counts and results are Long in both bitnesses; addresses are
+' LongPtr (Long before VBA 7). Sizes and positions travel as decimal text in
+' the number buffer below.
 Option Explicit
 
 #If VBA7 Then
@@ -60,6 +60,33 @@ Public Declare Function VeskSetEOF Lib "Vesk.dll" (ByVal FileHandle As Long) As 
 Public Declare Function VeskWrite Lib "Vesk.dll" (ByVal FileHandle As Long, _
     ByVal Buffer As Long, ByVal Offset As Long, ByVal Count As Long) As Long
 #End If
+
+' Windows' own loader, for VeskLoad. LoadLibraryW takes the path as VB
+' holds it (StrPtr), so a folder named outside the ANSI code page loads too.
+#If VBA7 Then
+Private Declare PtrSafe Function LoadLibraryW Lib "kernel32" (ByVal FileName As LongPtr) As LongPtr
+#Else
+Private Declare Function LoadLibraryW Lib "kernel32" (ByVal FileName As Long) As Long
+#End If
+
+' Loads Vesk.dll, or Vesk64.dll in 64-bit Office, from Folder (such as
+' ThisWorkbook.Path) once, so that no ChDir and no PATH is needed; True when
+' the library is loaded. Call it before any other call of the library: a
+' Declare that already found a DLL of that name elsewhere keeps that one.
+Public Function VeskLoad(ByVal Folder As String) As Boolean
+    Static Loaded As Boolean
+    Dim Path As String
+    If Not Loaded Then
+        If Right$(Folder, 1) <> "\" Then Folder = Folder & "\"
+#If Win64 Then
+        Path = Folder & "Vesk64.dll"
+#Else
+        Path = Folder & "Vesk.dll"
+#End If
+        Loaded = LoadLibraryW(StrPtr(Path)) <> 0
+    End If
+    VeskLoad = Loaded
+End Function
 
 ' The refused value of an open: all 32 bits set.
 Public Const VESK_INVALID_HANDLE As Long = -1

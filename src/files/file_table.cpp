@@ -1,4 +1,4 @@
-// The table of 19 open files and its four operations.
+// The table of 19 open files and the operations on it.
 #include "files/file_table.h"
 
 #include "interface/work_state.h"

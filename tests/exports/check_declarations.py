@@ -103,6 +103,8 @@ def check_vba(where, text, declarations, whole):
             problem(f"{where}: not a declaration of the expected form: {line}")
             continue
         _, ptr_safe, name, library, arguments, result = match.groups()
+        if library.lower() == "kernel32":
+            continue  # the module's own use of Windows, not an export
         vba7 = branch.startswith("VBA7")
         address_type = "LongPtr" if vba7 else "Long"
         seen.setdefault(branch, []).append(name)

@@ -90,6 +90,8 @@ TEST_F(LibraryTest, CallsThatFailLeaveTheReason) {
       {"VeskOpenR of a folder", [&] { VeskOpenR(scratch_.PathOf("").c_str()); }, EISDIR},
       {"VeskOpenRW of a folder", [&] { VeskOpenRW(scratch_.PathOf("").c_str()); }, EISDIR},
       {"VeskOpenW of a read-only file", [&] { VeskOpenW(PathOf("read-only").c_str()); }, EACCES},
+      {"VeskOpenRW of a name past the system's limit",
+       [&] { VeskOpenRW(PathOf(std::string(5000, 'n')).c_str()); }, ENAMETOOLONG},
       {"VeskRead", [&] { VeskRead(closed, buffer, 0, 4); }, EBADF},
       {"VeskWrite", [&] { VeskWrite(closed, "ab", 0, 2); }, EBADF},
       {"VeskGetSiz", [&] { VeskGetSiz(closed); }, EBADF},

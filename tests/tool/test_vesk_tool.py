@@ -57,7 +57,7 @@ class VeskToolTest(unittest.TestCase):
         self.assertIn(b"usage: vesk", help_result.stdout)
         version = run("--version")
         lines = version.stdout.decode().splitlines()
-        self.assertEqual(lines[0], "vesk 2.0.0")
+        self.assertEqual(lines[0], f"vesk {ARGS.version}")
         self.assertIn("License: MIT", version.stdout.decode())
 
     def test_output_that_does_not_reach_its_file_fails_the_command(self):
@@ -317,6 +317,7 @@ if __name__ == "__main__":
     parser.add_argument("--library", required=True)
     parser.add_argument("--runner", default="")
     parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--version", required=True, help="the version vesk.h defines")
     parser.add_argument("--holder-library", default="")
     ARGS, remaining = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *remaining])
