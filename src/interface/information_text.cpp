@@ -1,11 +1,8 @@
-// The text and caption of the information box (Dll_Info); its second line
-// carries the major and minor version from vesk.h.
+// The text and caption of the information box (Dll_Info): the text hosts
+// have shown for years, byte for byte, its "Version 2.0" and date included.
+// The library's own version is vesk.h's, in the version resource and the
+// packages.
 #include "interface/information_text.h"
-
-#include "vesk.h"
-
-#define VESK_TEXT_OF(value) #value
-#define VESK_TEXT(value) VESK_TEXT_OF(value)
 
 namespace vesk {
 
@@ -16,8 +13,7 @@ const char kInformationCaption[] = "DLL Information";
 // Only the first line ends with CR LF; hosts have shown this text for years.
 const char kInformationText[] =
     "Vesk.DLL.\r\n"
-    "Version " VESK_TEXT(VESK_VERSION_MAJOR) "." VESK_TEXT(VESK_VERSION_MINOR)
-    ", 22. Juli 2008 \n"
+    "Version 2.0, 22. Juli 2008 \n"
     "Hinweise und Fehlerberichte: siehe Projektdokumentation\n"
     "\n"
     "F\xFC"
