@@ -73,8 +73,8 @@ class VeskToolTest(unittest.TestCase):
             self.assertEqual(result.returncode, EXIT_TRANSFER_FAILED, arguments)
             # The reason, once, however often the output was found lost.
             self.assertEqual(result.stderr.count(b"vesk: write error: "), 1, result.stderr)
-            self.assertIn(b"vesk: write error: No space left on device\n", result.stderr,
-                          arguments)
+            self.assertRegex(result.stderr.decode(),
+                             r"vesk: write error: No space left on device\r?\n")
 
     def test_a_read_into_a_pipe_whose_reader_left_fails_the_command(self):
         if ARGS.windows:
