@@ -26,22 +26,25 @@ def extra_ns(case):
 
 
 def instruction_range(counts, build, *exports):
-    """The instructions the exports add together, over the texts counted."""
+    """The least and most instructions the exports add together: over the texts counted for
+    the number exports, with the one count of each transfer."""
     if build not in counts:
         return None
-    totals = [sum(counts[build][export][key] for export in exports)
-              for key in counts[build][exports[0]]]
+    totals = [0]
+    for export in exports:
+        figures = list(counts[build][export].values())
+        totals = [total + figure for total in totals for figure in figures]
     return min(totals), max(totals)
 
 
-def explain_windows_write(case, counts):
+def explain_windows_write(case, counts, system):
     return (f"VeskWrite makes the one WriteFile the bare write makes; around it is the same work "
             f"as around a read, here {extra_ns(case):.0f} ns. The Windows builds ask for no size "
             "limit: Windows has no RLIMIT_FSIZE, and a write it cannot make is refused, never "
             "answered with a signal.")
 
 
-def explain_linux_write(case, counts):
+def explain_linux_write(case, counts, system):
     return ("Every write on Linux costs one more system call than the bare write: the POSIX "
             "layer asks for the file-size limit (getrlimit) before it writes, because a write at "
             "or past RLIMIT_FSIZE would end the host with SIGXFSZ, and the host may change the "
@@ -49,23 +52,24 @@ def explain_linux_write(case, counts):
             "difference; where system calls are cheap, so is the check.")
 
 
-def explain_seek_read(case, counts):
+def explain_seek_read(case, counts, system):
     text = ("Both sides make the same two system calls (seek and read). The difference, "
             f"{extra_ns(case):.0f} ns, is the work that only Vesk's interface asks for: the host "
             "renders the integer as text (std::to_chars), the library reads the text, checks it "
             "and leaves the echo, and finds the slot and the platform layer's record")
-    span = instruction_range(counts, "linux", "seek", "read")
+    # Counted on the Linux builds only: no figure of them explains a DLL.
+    span = instruction_range(counts, "linux", "seek", "read") if system == "linux" else None
     if span:
         text += (f"; on the x86-64 Linux build VeskSeek and VeskRead add {span[0]} to {span[1]} "
                  "instructions to their system calls (Instructions beyond the system call)")
     return text + "."
 
 
-def explain_read(case, counts):
+def explain_read(case, counts, system):
     text = ("VeskRead makes the one system call the bare read makes. Around it are the slot and "
             "the platform layer's record, the checks, the tracked position and the NUL, here "
             f"{extra_ns(case):.0f} ns")
-    span = instruction_range(counts, "linux", "read")
+    span = instruction_range(counts, "linux", "read") if system == "linux" else None
     if span:
         text += f" ({span[0]} instructions on the x86-64 Linux build)"
     return text + ("; the same for every size, so its share shrinks as the reads grow (4096 and "
@@ -77,7 +81,7 @@ EXPLANATIONS = {
     ("write 4096 B", "linux"): explain_linux_write,
     "position held as an integer": explain_seek_read,
     "read 512 B": explain_read,
-    "LoadLibraryA + FreeLibrary, time": lambda case, counts: (
+    "LoadLibraryA + FreeLibrary, time": lambda case, counts, system: (
         "The DLL imports KERNEL32.dll alone; USER32.dll is loaded only when a box is shown."),
 }
 
@@ -212,7 +216,7 @@ def system_section(name, title, runs, counts, lines, summary):
                 by = f"{case['ratio']:.3f} against {case['target']:.3f}"
             family = "linux" if name == "linux" else "windows"
             explain = EXPLANATIONS.get((case["name"], family), EXPLANATIONS.get(case["name"]))
-            reason = f" {explain(case, counts)}" if explain else ""
+            reason = f" {explain(case, counts, name)}" if explain else ""
             lines.append(f"- {case['name']}: {by}.{reason}")
         lines.append("")
 
