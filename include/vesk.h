@@ -17,8 +17,10 @@
  * libvesk.so.2 (Linux, the platform's convention, on every architecture
  * Debian builds). All three behave alike; where Linux differs from Windows,
  * the text says so. The Windows DLLs import KERNEL32.dll alone and load
- * USER32.dll for the first box; libvesk.so.2 needs libc alone. No build
- * allocates from the heap or runs any code when it is loaded or unloaded.
+ * USER32.dll for the first box; libvesk.so.2 needs the system's C library
+ * alone, with its dynamic loader where that keeps the stack protector's
+ * canary (arm64, armhf, armel, mips64el, riscv64). No build allocates from
+ * the heap or runs any code when it is loaded or unloaded.
  *
  * THE NUMBER TEXT. The library writes a size or position as decimal digits,
  * two at a time, most significant first and ended by a NUL: an odd number of
