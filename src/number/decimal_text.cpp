@@ -105,8 +105,8 @@ char* RenderInForm(std::uint64_t value, char* cursor) {
   if (value < 10000000000ull) {
     return PutLeadingPairs(value, cursor);
   }
-  const std::uint64_t high = value / kTenToTheEight;
-  const std::uint64_t low = value - high * kTenToTheEight;
+  std::uint32_t low = 0;
+  const std::uint64_t high = DivideByTenToTheEight(value, &low);
   if (high >= 1000000) {
     cursor = high >= kTenToTheEight ? PutPairs(high, 5, cursor) : PutPairs(high, 4, cursor);
   } else {
