@@ -92,11 +92,11 @@
  * On Windows a call whose system call succeeded leaves the thread's last
  * error code as the host had it, and one that failed leaves the system's
  * code (the opens leave what the call that opened or refused the file left:
- * CreateFileA, or CreateFileW for a long name, never 206 for a name that
- * was long; each sets a code of its own also when it opens a file, 183 when
- * it found the file there). On Linux errno is kept the same way: as the
- * host had it after a call that succeeded, the reason after one that
- * failed. One exception: a read or write of a regular file that a signal
+ * CreateFileA, or CreateFileW for a long name it takes (see Long names);
+ * each sets a code of its own also when it opens a file, 183 when VeskOpenW
+ * or VeskOpenRW found the file there). On Linux errno is kept the same
+ * way: as the host had it after a call that succeeded, the reason after one
+ * that failed. One exception: a read or write of a regular file that a signal
  * interrupts is made again and leaves EINTR even when it then succeeds
  * (local file systems are never interrupted; network and FUSE ones can
  * be).

@@ -241,7 +241,8 @@ std::vector<LongNameCase> Cases() {
   cases.push_back({"a new file made with a trailing dot, which the name drops",
                    [] { return NameOfLength(600) + "."; }, file_of(600), &VeskOpenW, false, 0,
                    true});
-  // Refusals leave CreateFileW's reason, never the 206 of a name too long.
+  // Refusals leave CreateFileW's reason, not the 206 CreateFileA gives a
+  // name too long.
   cases.push_back({"a missing file", absolute(1100), [] { return std::wstring(); }, &VeskOpenR,
                    false, ERROR_FILE_NOT_FOUND, false});
   cases.push_back({"a file in a missing folder",
