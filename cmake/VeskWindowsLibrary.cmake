@@ -7,24 +7,28 @@
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk64.def)
   set(VESK_DLLTOOL_MACHINE i386:x86-64)
-  set(VESK_ENTRY_SYMBOL VeskDllEntryPoint)
+  set(VESK_ENTRY_SYMBOL VeskDllStart)
   # x64 has one calling convention and no decorated names.
   set(VESK_DLLTOOL_KILL_AT)
   set(VESK_ARCHITECTURE_LINK_OPTIONS -Wl,--high-entropy-va)
 else()
   set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk.def)
   set(VESK_DLLTOOL_MACHINE i386)
-  set(VESK_ENTRY_SYMBOL _VeskDllEntryPoint@12)
+  set(VESK_ENTRY_SYMBOL _VeskDllStart@12)
   # The import libraries map the decorated names hosts compile to
   # (_DllInit@4 ...) onto the plain exports.
   set(VESK_DLLTOOL_KILL_AT -k)
   set(VESK_ARCHITECTURE_LINK_OPTIONS -Wl,--kill-at -Wl,--no-seh)
 endif()
 # Built as every object of the library is, and for the DLL alone: every
-# other program of the build has a C runtime of its own.
-vesk_library_objects(vesk_compiler_support ${PROJECT_SOURCE_DIR}/src/platform/win32/compiler_support.cpp)
+# other program of the build has a C runtime of its own, which brings these
+# routines and the stack protector's guard. Without the protector: they
+# choose its guard.
+vesk_library_objects(vesk_compiler_support
+  ${PROJECT_SOURCE_DIR}/src/platform/win32/compiler_support.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/win32/dll_start.cpp)
 target_compile_options(vesk_compiler_support PRIVATE
-  -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns)
+  -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns -fno-stack-protector)
 
 include(VeskVersionResource)
 vesk_version_resource(vesk ${VESK_DLL_FILE_NAME} Vesk VFT_DLL "Vesk byte-level file access library")

@@ -47,10 +47,10 @@ SeekFile& File() {
 
 std::int64_t SystemPointer(VeskHandle handle) {
   std::uint32_t high = 0;
-  bool failed = false;
-  const std::uint32_t low =
-      vesk::platform::SetSystemFilePointer(handle, 0, &high, vesk::platform::kFileCurrent, &failed);
-  return failed ? -1 : static_cast<std::int64_t>((std::uint64_t{high} << 32) | low);
+  std::uint32_t low = 0;
+  const bool moved =
+      vesk::platform::SetSystemFilePointer(handle, 0, &high, vesk::platform::kFileCurrent, &low);
+  return moved ? static_cast<std::int64_t>((std::uint64_t{high} << 32) | low) : -1;
 }
 
 // Text as hosts write a position: 1 to 18 digits, no leading zero but "0".

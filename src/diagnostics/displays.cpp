@@ -16,11 +16,14 @@ constexpr int kHexViewRowBytes = 16;
 constexpr const char* kRegisterLabels[kRegisterCount] = {"EAX", "EBX", "ECX", "EDX", "EDI", "ESI"};
 
 // Cancel (also the Esc key) ends the process; OK, or 0 when no box could be
-// shown, returns to the caller.
+// shown, returns to the caller with the thread's error code as it was: the
+// code around the call may be about to report it.
 void ShowBoxOrExit(const char* text, const char* caption) {
+  const std::uint32_t error_code = platform::CurrentErrorCode();
   if (platform::ShowSystemMessageBox(text, caption, platform::kMbOkCancel) == platform::kIdCancel) {
     platform::ExitSystemProcess(0);
   }
+  platform::RestoreErrorCode(error_code);
 }
 
 std::uint32_t HexViewRows(std::uint32_t length) {

@@ -83,6 +83,9 @@ void WriteDump(const void* start, const void* end, std::uint32_t id) {
 }  // namespace
 
 void SnapMemory(const void* start, const void* end, std::uint32_t id) {
+  // The thread's error code is the code's around the call: put back at the
+  // end, whatever the file calls left.
+  const std::uint32_t error_code = platform::CurrentErrorCode();
   char name[] = "SnapFile??.dmp";
   int length = 8;
   const char characters[2] = {static_cast<char>(id >> 8), static_cast<char>(id)};
@@ -101,19 +104,20 @@ void SnapMemory(const void* start, const void* end, std::uint32_t id) {
   name[length] = '\0';
 
   const platform::Handle handle = platform::CreateSystemDumpFile(name);
-  if (handle == platform::kInvalidHandle) {
-    return;
+  if (handle != platform::kInvalidHandle) {
+    const auto first = reinterpret_cast<std::uintptr_t>(start);
+    const auto last = reinterpret_cast<std::uintptr_t>(end);
+    // An end below start is an empty range, not a count that wraps round.
+    if (last >= first) {
+      WriteAll(handle, static_cast<const char*>(start), last - first + 1);
+    }
+    platform::CloseSystemHandle(handle);
   }
-  const auto first = reinterpret_cast<std::uintptr_t>(start);
-  const auto last = reinterpret_cast<std::uintptr_t>(end);
-  // An end below start is an empty range, not a count that wraps round.
-  if (last >= first) {
-    WriteAll(handle, static_cast<const char*>(start), last - first + 1);
-  }
-  platform::CloseSystemHandle(handle);
+  platform::RestoreErrorCode(error_code);
 }
 
 void DumpMemory(const void* start, const void* end, std::uint32_t id, std::uint32_t flags) {
+  const std::uint32_t error_code = platform::CurrentErrorCode();
   if ((flags & DumpOpen) != 0) {
     // A second open would otherwise leak the first file's handle.
     if (DumpHandle != 0) {
@@ -132,6 +136,7 @@ void DumpMemory(const void* start, const void* end, std::uint32_t id, std::uint3
     platform::CloseSystemHandle(DumpHandle);
     DumpHandle = 0;
   }
+  platform::RestoreErrorCode(error_code);
 }
 
 }  // namespace vesk

@@ -25,11 +25,9 @@ void WriteEmptyText() {
     vesk::FormatDecimal(vesk::NumberBuffer);
     return;
   }
-  bool failed = false;
   vesk::WorkValue.high = 0;
-  vesk::WorkValue.low = vesk::platform::SetSystemFilePointer(handle, 0, &vesk::WorkValue.high,
-                                                             vesk::platform::kFileCurrent, &failed);
-  if (failed) {
+  if (!vesk::platform::SetSystemFilePointer(handle, 0, &vesk::WorkValue.high,
+                                            vesk::platform::kFileCurrent, &vesk::WorkValue.low)) {
     WriteEmptyText();
     return;
   }
@@ -46,10 +44,8 @@ void WriteEmptyText() {
 bool MoveToPositionRead(VeskHandle handle) {
   vesk::TransferCount = vesk::WorkValue.low;
   vesk::FileSlot* slot = vesk::FindSlot(handle);
-  bool refused = false;
-  vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,
-                                       vesk::platform::kFileBegin, &refused);
-  if (refused) {
+  if (!vesk::platform::SetSystemFilePointer(handle, vesk::WorkValue.low, &vesk::WorkValue.high,
+                                            vesk::platform::kFileBegin, nullptr)) {
     EchoPositionInForce(handle);
     return false;
   }
@@ -83,18 +79,16 @@ extern "C" {
 // build optimizes across files): the rendering is folded in, so the call
 // that would set up its own frame and find its own data is gone.
 [[gnu::flatten]] uint32_t VESK_CALL VeskGetSiz(VeskHandle handle) {
-  bool failed = false;
-  const std::uint32_t low =
-      vesk::platform::GetSystemFileSize(handle, &vesk::WorkValue.high, &failed);
-  vesk::WorkValue.low = low;
+  const bool known =
+      vesk::platform::GetSystemFileSize(handle, &vesk::WorkValue.low, &vesk::WorkValue.high);
   if (vesk::NumberBuffer != nullptr) {
-    if (failed) {
-      WriteEmptyText();
-    } else {
+    if (known) {
       vesk::FormatDecimal(vesk::NumberBuffer);
+    } else {
+      WriteEmptyText();
     }
   }
-  return low;
+  return vesk::WorkValue.low;
 }
 
 [[gnu::flatten]] int32_t VESK_CALL VeskGetPos(VeskHandle handle) {

@@ -58,18 +58,20 @@ TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t
 // CloseHandle: nonzero when the handle was closed, 0 when not.
 std::int32_t CloseSystemHandle(Handle handle);
 
-// GetFileSize: the low 32 bits of the size, the high 32 bits stored at
-// *size_high. *failed tells a failure apart from a size whose low half has
-// all bits set (the result is 0xFFFFFFFF in both cases).
-std::uint32_t GetSystemFileSize(Handle handle, std::uint32_t* size_high, bool* failed);
+// GetFileSize: stores the low and the high 32 bits of the size and tells
+// whether the system could tell it. When it cannot, the low half is
+// kInvalidFileSize, as GetFileSize returns it (and a size whose low half
+// has all bits set gives too), and the high half is left as it was.
+inline constexpr std::uint32_t kInvalidFileSize = 0xFFFFFFFFu;
+bool GetSystemFileSize(Handle handle, std::uint32_t* size_low, std::uint32_t* size_high);
 
 // SetFilePointer with an in-and-out high half: moves by the signed 64-bit
-// distance made of the two halves, returns the low half of the new pointer
-// and stores its high half at *distance_high. A refused move leaves the
-// pointer and *distance_high as they were and sets *failed.
-std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
-                                   std::uint32_t* distance_high, std::uint32_t method,
-                                   bool* failed);
+// distance made of the two halves, stores the high half of the new pointer
+// at *distance_high and its low half at *position_low (unless null), and
+// tells whether the move was made. A refused move leaves the pointer and
+// *distance_high as they were.
+bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32_t* distance_high,
+                          std::uint32_t method, std::uint32_t* position_low);
 
 // SetEndOfFile: nonzero when the end was set at the file pointer, 0 when not.
 std::int32_t SetSystemEndOfFile(Handle handle);
@@ -85,6 +87,12 @@ std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::ui
 // (created or truncated) in the current directory unless the name says
 // otherwise. The handle, or kInvalidHandle when it could not be created.
 Handle CreateSystemDumpFile(const char* name);
+
+// The calling thread's error code, as a host reads it (GetLastError,
+// errno), and putting one back (SetLastError): the diagnostics leave a
+// host's code as they found it.
+std::uint32_t CurrentErrorCode();
+void RestoreErrorCode(std::uint32_t code);
 
 // Test seam: while set, ShowSystemMessageBox hands its arguments to the seam
 // and returns the seam's answer instead of showing anything.

@@ -120,23 +120,24 @@ TEST_F(PosixFilesTest, AMoveInFrontOfTheStartIsRefusedAndThePointerStays) {
   const Handle handle = platform::OpenSystemFile(PathOf("f").c_str(), platform::kGenericRead,
                                                  kShareAll, platform::kOpenExisting);
   std::uint32_t high = 0;
-  bool failed = true;
-  EXPECT_EQ(platform::SetSystemFilePointer(handle, 4, &high, platform::kFileBegin, &failed), 4u);
-  EXPECT_FALSE(failed);
+  std::uint32_t low = 99;
+  EXPECT_TRUE(platform::SetSystemFilePointer(handle, 4, &high, platform::kFileBegin, &low));
+  EXPECT_EQ(low, 4u);
   high = 0xFFFFFFFFu;  // -1 as a 64-bit distance
-  EXPECT_EQ(
-      platform::SetSystemFilePointer(handle, 0xFFFFFFFFu, &high, platform::kFileBegin, &failed),
-      0xFFFFFFFFu);
-  EXPECT_TRUE(failed);
+  low = 99;
+  EXPECT_FALSE(
+      platform::SetSystemFilePointer(handle, 0xFFFFFFFFu, &high, platform::kFileBegin, &low));
   EXPECT_EQ(high, 0xFFFFFFFFu);
+  EXPECT_EQ(low, 99u);
   high = 0xFFFFFFFFu;
-  platform::SetSystemFilePointer(handle, 0xFFFFFFF0u, &high, platform::kFileCurrent, &failed);
-  EXPECT_TRUE(failed);
+  EXPECT_FALSE(
+      platform::SetSystemFilePointer(handle, 0xFFFFFFF0u, &high, platform::kFileCurrent, &low));
   high = 0;
-  EXPECT_EQ(platform::SetSystemFilePointer(handle, 0, &high, platform::kFileCurrent, &failed), 4u);
-  EXPECT_EQ(
-      platform::SetSystemFilePointer(handle, 0xFFFFFFFEu, nullptr, platform::kFileEnd, &failed),
-      8u);
+  EXPECT_TRUE(platform::SetSystemFilePointer(handle, 0, &high, platform::kFileCurrent, &low));
+  EXPECT_EQ(low, 4u);
+  EXPECT_TRUE(
+      platform::SetSystemFilePointer(handle, 0xFFFFFFFEu, nullptr, platform::kFileEnd, &low));
+  EXPECT_EQ(low, 8u);
   platform::CloseSystemHandle(handle);
 }
 

@@ -70,10 +70,9 @@ TEST_F(PosixHandlesTest, MadeUpValuesAreNoHandles) {
   for (const Handle made_up :
        {0u, 1u, 4u, kMark, kMark | 1u, kGenerationOne | 4u, kGenerationOne | kMark | (255u << 2),
         0x10004u, 0x12345678u, 0xFFFFFFFCu, kInvalidHandle}) {
+    std::uint32_t low = 0;
     std::uint32_t high = 0;
-    bool failed = false;
-    platform::GetSystemFileSize(made_up, &high, &failed);
-    EXPECT_TRUE(failed) << made_up;
+    EXPECT_FALSE(platform::GetSystemFileSize(made_up, &low, &high)) << made_up;
     EXPECT_EQ(platform::CloseSystemHandle(made_up), 0);
   }
 }

@@ -55,6 +55,23 @@ struct OpenedFile {
   bool created;  // by this open, so Windows' read-only rule does not apply
 };
 
+// A host that closed its standard input, output or error would get the
+// file on that descriptor, and its next print would land in the file. So a
+// file is never kept there: it moves to the lowest free descriptor from 3
+// on, the same open file description (which the sharing marks belong to).
+// -1, with the reason, when there is none; the first descriptor is closed
+// either way.
+int AboveStandardStreams(int descriptor) {
+  if (descriptor < 0 || descriptor > STDERR_FILENO) {
+    return descriptor;
+  }
+  const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int reason = errno;
+  close(descriptor);
+  errno = reason;
+  return moved;
+}
+
 // Whether the open made the file itself decides which rules apply to it
 // and what a refused open must take away again, so the file is created
 // exclusively or opened as it is.
@@ -97,6 +114,26 @@ int WindowsRefusal(const struct stat& status) {
   return S_ISDIR(status.st_mode) ? EISDIR : EACCES;
 }
 
+// The pointer of anything but a regular file, out of the way of the moves
+// in files. A device that takes every move and stays at 0 (/dev/null,
+// /dev/zero) is given the whole position asked for, as Windows keeps it for
+// NUL: the pointer is the handle's, whatever the device does with it.
+[[gnu::noinline, gnu::cold]] bool MoveDevicePointer(int descriptor, std::int64_t target,
+                                                    std::uint32_t* distance_high,
+                                                    std::uint32_t* position_low) {
+  if (lseek(descriptor, static_cast<off_t>(target), SEEK_SET) < 0) {
+    return false;
+  }
+  const auto position = static_cast<std::uint64_t>(target);
+  if (distance_high != nullptr) {
+    *distance_high = static_cast<std::uint32_t>(position >> 32);
+  }
+  if (position_low != nullptr) {
+    *position_low = static_cast<std::uint32_t>(position);
+  }
+  return true;
+}
+
 }  // namespace
 
 Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t sharing,
@@ -112,7 +149,7 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
     return posix::FailedFor(EMFILE, kInvalidHandle);
   }
   const OpenedFile opened = OpenOrCreate(name, flags, creation);
-  const int descriptor = opened.descriptor;
+  const int descriptor = AboveStandardStreams(opened.descriptor);
   // Why the open is refused, once it is: 0 while it is not.
   int refusal = descriptor < 0 ? errno : 0;
   struct stat status = {};
@@ -170,28 +207,26 @@ std::int32_t CloseSystemHandle(Handle handle) {
 
 // The size and the pointer calls make only system calls that leave errno
 // alone when they succeed, so the host's needs no keeping there.
-std::uint32_t GetSystemFileSize(Handle handle, std::uint32_t* size_high, bool* failed) {
-  *failed = true;
+bool GetSystemFileSize(Handle handle, std::uint32_t* size_low, std::uint32_t* size_high) {
+  *size_low = kInvalidFileSize;
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
-    return posix::FailedFor(EBADF, 0xFFFFFFFFu);
+    return posix::FailedFor(EBADF, false);
   }
   if (fstat(open->descriptor, &size_status) != 0) {
-    return 0xFFFFFFFFu;
+    return false;
   }
   const auto size = static_cast<std::uint64_t>(size_status.st_size);
-  *failed = false;
+  *size_low = static_cast<std::uint32_t>(size);
   *size_high = static_cast<std::uint32_t>(size >> 32);
-  return static_cast<std::uint32_t>(size);
+  return true;
 }
 
-std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
-                                   std::uint32_t* distance_high, std::uint32_t method,
-                                   bool* failed) {
-  *failed = true;
+bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32_t* distance_high,
+                          std::uint32_t method, std::uint32_t* position_low) {
   const posix::OpenHandle* open = posix::FindOpenHandle(handle);
   if (open == nullptr) {
-    return posix::FailedFor(EBADF, 0xFFFFFFFFu);
+    return posix::FailedFor(EBADF, false);
   }
   const int descriptor = open->descriptor;
   // Without a high half the low half is a signed 32-bit distance.
@@ -205,29 +240,34 @@ std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
   } else if (method == kFileEnd) {
     origin = fstat(descriptor, &size_status) == 0 ? size_status.st_size : -1;
   } else if (method != kFileBegin) {
-    return posix::FailedFor(EINVAL, 0xFFFFFFFFu);
+    return posix::FailedFor(EINVAL, false);
   }
   if (origin < 0) {
-    return 0xFFFFFFFFu;
+    return false;
   }
   if (distance > 0 && origin > INT64_MAX - distance) {
-    return posix::FailedFor(EOVERFLOW, 0xFFFFFFFFu);
+    return posix::FailedFor(EOVERFLOW, false);
   }
   const std::int64_t target = origin + distance;
   // Windows refuses a move in front of the start of the file.
   if (target < 0) {
-    return posix::FailedFor(EINVAL, 0xFFFFFFFFu);
+    return posix::FailedFor(EINVAL, false);
+  }
+  if (!open->regular_file) {
+    return MoveDevicePointer(descriptor, target, distance_high, position_low);
   }
   const off_t moved_to = lseek(descriptor, static_cast<off_t>(target), SEEK_SET);
   if (moved_to < 0) {
-    return 0xFFFFFFFFu;
+    return false;
   }
   const auto position = static_cast<std::uint64_t>(moved_to);
-  *failed = false;
   if (distance_high != nullptr) {
     *distance_high = static_cast<std::uint32_t>(position >> 32);
   }
-  return static_cast<std::uint32_t>(position);
+  if (position_low != nullptr) {
+    *position_low = static_cast<std::uint32_t>(position);
+  }
+  return true;
 }
 
 std::int32_t SetSystemEndOfFile(Handle handle) {
@@ -256,8 +296,8 @@ Handle CreateSystemDumpFile(const char* name) {
   if (record < 0) {
     return posix::FailedFor(EMFILE, kInvalidHandle);
   }
-  const int descriptor =
-      OpenWaitingForLease(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  const int descriptor = AboveStandardStreams(
+      OpenWaitingForLease(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY));
   struct stat status = {};
   if (descriptor < 0 || fstat(descriptor, &status) != 0) {
     const int reason = errno;

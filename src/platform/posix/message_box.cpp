@@ -106,11 +106,14 @@ std::int32_t ShowOnTerminal(int terminal, const char* text, const char* caption,
   answering.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   answering.c_cc[VMIN] = 1;
   answering.c_cc[VTIME] = 0;
-  if (tcsetattr(terminal, TCSAFLUSH, &answering) != 0) {
-    return 0;
-  }
-  const std::int32_t answer = WaitForAnswer(terminal, has_cancel);
-  tcsetattr(terminal, TCSAFLUSH, &saved);
+  // The host's modes come back however the box ends, also when the switch
+  // to single keys was refused half way.
+  const std::int32_t answer = posix::RobustTcsetattr(terminal, TCSAFLUSH, &answering) == 0
+                                  ? WaitForAnswer(terminal, has_cancel)
+                                  : 0;
+  const int reason = errno;
+  posix::RobustTcsetattr(terminal, TCSAFLUSH, &saved);
+  errno = reason;
   return answer;
 }
 
@@ -121,7 +124,7 @@ std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::ui
     return seam(text, caption, style);
   }
   const int hosts_errno = errno;
-  const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  const int terminal = posix::RobustOpen("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
   if (terminal < 0) {
     return 0;
   }

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,11 @@ inline ssize_t RobustWrite(int descriptor, const void* bytes, size_t count) {
 
 inline int RobustFtruncate(int descriptor, off_t length) {
   return RetriedAfterSignals([&] { return ftruncate(descriptor, length); });
+}
+
+// TCSAFLUSH waits for the output to drain, a wait a signal can end.
+inline int RobustTcsetattr(int terminal, int when, const struct termios* modes) {
+  return RetriedAfterSignals([&] { return tcsetattr(terminal, when, modes); });
 }
 
 // F_OFD_SETLK, F_OFD_GETLK and the like.

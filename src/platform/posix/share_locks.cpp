@@ -42,6 +42,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/elapsed_time.h"
 #include "platform/posix/robust_calls.h"
 #include "platform/system.h"
 
@@ -55,7 +56,7 @@ enum MarkStage : int { kTentative = 0, kHeld = 1 };
 // The give-up: a gate is held for a few system calls, though its holder
 // may lose the processor meanwhile, so one taken for this long is no open
 // in progress.
-constexpr long kGateWaitNanoseconds = 2000000000L;
+constexpr std::int64_t kGateWaitNanoseconds = 2000000000;
 constexpr long kLongestGatePauseNanoseconds = 1000000L;
 
 // The retry's bound.
@@ -194,10 +195,10 @@ bool HostsRecordLockBlocks(int descriptor) {
          (blocking.l_pid != -1 || blocking.l_len != 1);
 }
 
-long NanosecondsSince(const struct timespec& start) {
+std::int64_t NanosecondsSince(const struct timespec& start) {
   struct timespec now = {};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec);
+  return NanosecondsBetween(start, now);
 }
 
 GateOutcome TakeGate(int descriptor, bool writable) {

@@ -1,7 +1,15 @@
-// Vesk.dll links no C runtime, but the compiler may still emit calls to
-// these four for copies and fills of its own choosing. This file is built
-// with loop-to-call rewriting off, so none of them calls itself.
+// Vesk.dll links no C runtime, but the compiler still emits calls of its
+// own: copies and fills of its choosing (memset, memcpy, memmove, memcmp),
+// and the stack protector's guard and failure routine, which a runtime
+// would bring. This file is built with loop-to-call rewriting off, so that
+// none of them calls itself, and without the stack protector, whose guard
+// it chooses.
+#include "platform/win32/compiler_support.h"
+
+#include <windows.h>
+
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 
@@ -11,6 +19,9 @@ void* memset(void* destination, int value, std::size_t count);
 void* memcpy(void* destination, const void* source, std::size_t count);
 void* memmove(void* destination, const void* source, std::size_t count);
 int memcmp(const void* left, const void* right, std::size_t count);
+// And so are the stack protector's two.
+extern std::uintptr_t __stack_chk_guard;
+[[noreturn]] void __stack_chk_fail(void);
 
 void* memset(void* destination, int value, std::size_t count) {
   auto* bytes = static_cast<unsigned char*>(destination);
@@ -54,4 +65,49 @@ int memcmp(const void* left, const void* right, std::size_t count) {
   }
   return 0;
 }
+
+// The guard every protected function saves on entry and compares on return.
+// Its value until the process attach chooses one: no protected function of
+// the DLL runs before that.
+std::uintptr_t __stack_chk_guard = vesk::platform::kGuardBeforeAttach;
+
+// A guard that no longer matches: the stack of the caller is overwritten,
+// and nothing may run on it, neither the host's exception handlers nor its
+// detach routines. Windows 8 and later end the process at once for the
+// fast-fail interrupt (what __fastfail issues, which MinGW-w64 does not
+// provide, and which C cannot say); before them, or where it returns,
+// TerminateProcess ends it with the same code.
+[[noreturn]] void __stack_chk_fail(void) {
+  if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE) != FALSE) {
+    __asm__ volatile("int $0x29" : : "c"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE) : "memory");
+  }
+  TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);
+  __builtin_trap();
 }
+}
+
+namespace vesk::platform {
+
+// As Microsoft's runtime chooses its cookie: what the process cannot know
+// in advance, mixed (the time, the performance counter, the process and
+// thread ids, the address of the DLL and of this frame, which address
+// space layout randomization moves).
+void ChooseStackGuard(void* instance) {
+  FILETIME time = {};
+  GetSystemTimeAsFileTime(&time);
+  LARGE_INTEGER counter = {};
+  QueryPerformanceCounter(&counter);
+  std::uint64_t mixed = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  mixed ^= static_cast<std::uint64_t>(counter.QuadPart) << 32 ^
+           static_cast<std::uint64_t>(counter.QuadPart);
+  mixed ^= std::uint64_t{GetCurrentProcessId()} << 16 ^ GetCurrentThreadId();
+  mixed ^= reinterpret_cast<std::uintptr_t>(instance) ^ reinterpret_cast<std::uintptr_t>(&counter);
+  auto guard = static_cast<std::uintptr_t>(mixed);
+  if constexpr (sizeof guard < sizeof mixed) {
+    guard ^= static_cast<std::uintptr_t>(mixed >> 32);
+  }
+  // A guard of 0 is the one an overrun of zeros would match.
+  __stack_chk_guard = guard != 0 ? guard : kGuardBeforeAttach;
+}
+
+}  // namespace vesk::platform

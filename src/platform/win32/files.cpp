@@ -149,29 +149,31 @@ std::int32_t CloseSystemHandle(Handle handle) {
 // The failure value is also a valid low half; only the thread's error code
 // tells them apart, so it is cleared for the call. The host's own code is
 // put back when the call succeeded, and the system's stays when it failed.
-std::uint32_t GetSystemFileSize(Handle handle, std::uint32_t* size_high, bool* failed) {
+bool GetSystemFileSize(Handle handle, std::uint32_t* size_low, std::uint32_t* size_high) {
   const DWORD hosts_error = GetLastError();
   SetLastError(NO_ERROR);
-  const DWORD low = GetFileSize(ToSystem(handle), reinterpret_cast<DWORD*>(size_high));
-  *failed = low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR;
-  if (!*failed) {
+  *size_low = GetFileSize(ToSystem(handle), reinterpret_cast<DWORD*>(size_high));
+  const bool known = *size_low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR;
+  if (known) {
     SetLastError(hosts_error);
   }
-  return low;
+  return known;
 }
 
-std::uint32_t SetSystemFilePointer(Handle handle, std::uint32_t distance_low,
-                                   std::uint32_t* distance_high, std::uint32_t method,
-                                   bool* failed) {
+bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32_t* distance_high,
+                          std::uint32_t method, std::uint32_t* position_low) {
   const DWORD hosts_error = GetLastError();
   SetLastError(NO_ERROR);
   const DWORD low = SetFilePointer(ToSystem(handle), static_cast<LONG>(distance_low),
                                    reinterpret_cast<LONG*>(distance_high), method);
-  *failed = low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR;
-  if (!*failed) {
+  const bool moved = low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
+  if (moved) {
     SetLastError(hosts_error);
+    if (position_low != nullptr) {
+      *position_low = low;
+    }
   }
-  return low;
+  return moved;
 }
 
 std::int32_t SetSystemEndOfFile(Handle handle) {

@@ -34,9 +34,20 @@ std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::ui
   if (MessageBoxSeam seam = CurrentMessageBoxSeam()) {
     return seam(text, caption, style);
   }
-  // No USER32 is no box, as when the system cannot show one.
+  // A box the user answered leaves the host's error code, as every call
+  // that succeeds does; loading USER32 and the box itself set codes of
+  // their own. No USER32 is no box, as when the system cannot show one,
+  // and its reason stays.
+  const DWORD hosts_error = GetLastError();
   const MessageBoxFunction show = FindMessageBox();
-  return show == nullptr ? 0 : show(nullptr, text, caption, style);
+  if (show == nullptr) {
+    return 0;
+  }
+  const int answer = show(nullptr, text, caption, style);
+  if (answer != 0) {
+    SetLastError(hosts_error);
+  }
+  return answer;
 }
 
 }  // namespace vesk::platform
