@@ -159,6 +159,27 @@ TEST_F(DisplaysTest, OkAndAFailedBoxReturnWithTheLibrarysStateUntouched) {
   EXPECT_TRUE(vesk_test::SameState(before, vesk_test::TakeSnapshot()));
 }
 
+// The code around a display may be about to report the thread's error code
+// (errno, GetLastError): a box that sets one of its own, as a system's box
+// may, or that cannot be shown, leaves the code as it was.
+TEST_F(DisplaysTest, EveryDisplayLeavesTheThreadsErrorCodeAsItWas) {
+  constexpr std::uint32_t kCallersCode = 0x20005EED;
+  const unsigned char bytes[32] = {1, 2, 3};
+  const std::uint32_t values[6] = {};
+  for (const std::int32_t answer : {vesk::platform::kIdOk, 0}) {
+    vesk_test::AnswerMessageBoxesWith(answer);
+    vesk_test::LeaveErrorCodeAfterBoxes(5);
+    vesk::platform::RestoreErrorCode(kCallersCode);
+    vesk::ShowString("text", nullptr);
+    EXPECT_EQ(vesk::platform::CurrentErrorCode(), kCallersCode) << "ShowString " << answer;
+    vesk::ShowHexString(bytes, 32, nullptr);
+    EXPECT_EQ(vesk::platform::CurrentErrorCode(), kCallersCode) << "ShowHexString " << answer;
+    ShowRegisterValues(values);
+    EXPECT_EQ(vesk::platform::CurrentErrorCode(), kCallersCode) << "ShowRegisters " << answer;
+    EXPECT_EQ(LastMessageBox().calls, 3);
+  }
+}
+
 // Each box answer in a process of its own, which exits with a code of the
 // test's after the display returns: Cancel must end the process with 0 at
 // once, and every other answer must come back. So an early exit with 0 on

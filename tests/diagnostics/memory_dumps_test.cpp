@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/system.h"
 #include "support/library_state.h"
 #include "support/scratch_directory.h"
 #include "vesk.h"
@@ -188,6 +189,32 @@ TEST_F(MemoryDumpsTest, DumpsTouchNoStateOfTheLibrary) {
   DumpMemory(bytes, bytes + 15, kBuf1, 7);
   SnapMemory(bytes, bytes + 15, 0x3031);
   EXPECT_TRUE(vesk_test::SameState(before, vesk_test::TakeSnapshot()));
+}
+
+// The code around a dump may be about to report the thread's error code
+// (errno, GetLastError): a dump leaves it as it was, whether its file calls
+// succeed or fail (a folder stands where the file would go).
+TEST_F(MemoryDumpsTest, DumpsLeaveTheThreadsErrorCodeAsItWas) {
+  constexpr std::uint32_t kCallersCode = 0x20005EED;
+  const unsigned char bytes[16] = {};
+  for (const bool blocked : {false, true}) {
+    if (blocked) {
+      for (const char* name : {"SnapFile01.dmp", "SnapFile00.txt"}) {
+        std::filesystem::remove(name);
+        std::filesystem::create_directory(name);
+      }
+    }
+    vesk::platform::RestoreErrorCode(kCallersCode);
+    SnapMemory(bytes, bytes + 15, 0x3031);
+    EXPECT_EQ(vesk::platform::CurrentErrorCode(), kCallersCode)
+        << "SnapMemory, blocked " << blocked;
+    for (const std::uint32_t flags : {DumpOpen, DumpWrite, DumpClose, 7u}) {
+      vesk::platform::RestoreErrorCode(kCallersCode);
+      DumpMemory(bytes, bytes + 15, kBuf1, flags);
+      EXPECT_EQ(vesk::platform::CurrentErrorCode(), kCallersCode)
+          << "DumpMemory " << flags << ", blocked " << blocked;
+    }
+  }
 }
 
 TEST_F(MemoryDumpsTest, SnapMemoryCopiesTheRangeIntoTheCodesFile) {

@@ -20,7 +20,11 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+
+#include "diagnostics/memory_dumps.h"
 #include "support/child_process.h"
 #endif
 
@@ -160,6 +164,49 @@ TEST_F(LibraryTest, AWriteTheDiskCutsShortReportsTheBytesThatLanded) {
     GTEST_SKIP() << "this process may not mount a file system, not even in namespaces of its own";
   }
   EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+}
+
+// A host that closed its standard input, output and error and then opens
+// files would get them on descriptors 0, 1 and 2, and its next print would
+// land in one. The library keeps none there: the prints go nowhere, and
+// every file holds only what was written to it. Also the text dump, which
+// stays open between calls. In a child, whose streams may be closed.
+TEST_F(LibraryTest, NoFileIsKeptOnTheStandardStreams) {
+  vesk_test::WriteFileBytes(PathOf("r"), "r");
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    if (chdir(PathOf("").c_str()) != 0) {
+      return 10;
+    }
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
+    const VeskHandle handles[] = {VeskOpenW("w"), VeskOpenRW("rw"), VeskOpenR("r")};
+    vesk::DumpMemory(nullptr, nullptr, 0, vesk::DumpOpen);
+    std::printf("stray output\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "stray error\n");
+    if (write(STDOUT_FILENO, "stray", 5) > 0 || write(STDERR_FILENO, "stray", 5) > 0) {
+      return 11;
+    }
+    for (const VeskHandle handle : handles) {
+      if (handle == VESK_INVALID_HANDLE || handle == 0) {
+        return 12;
+      }
+    }
+    if (VeskWrite(handles[0], "w", 0, 1) != 1 || VeskWrite(handles[1], "rw", 0, 2) != 2) {
+      return 13;
+    }
+    vesk::DumpMemory(nullptr, nullptr, 0, vesk::DumpClose);
+    for (const VeskHandle handle : handles) {
+      VeskClose(handle);
+    }
+    return 0;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+  EXPECT_EQ(ReadFileBytes(PathOf("w")), "w");
+  EXPECT_EQ(ReadFileBytes(PathOf("rw")), "rw");
+  EXPECT_EQ(ReadFileBytes(PathOf("r")), "r");
+  EXPECT_EQ(ReadFileBytes(PathOf("SnapFile00.txt")), "");
 }
 
 // Under umask 0222 a file an open creates has no write permission. Windows

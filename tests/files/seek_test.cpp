@@ -94,6 +94,33 @@ TEST_F(SeekTest, APositionPastTheEndIsPassedOnAndRecorded) {
   EXPECT_EQ(vesk_test::FileSize(PathOf("f")), 1048579u);
 }
 
+// A device that answers every move with 0, as /dev/zero and /dev/null do
+// on Linux: the position asked for is the position set, as Windows keeps it
+// for NUL, past 4 GiB too, and reads go on from there.
+TEST_F(LibraryTest, ADeviceKeepsTheWholePositionAskedFor) {
+#if defined(_WIN32)
+  const char* const device = "NUL";
+#else
+  const char* const device = "/dev/zero";
+#endif
+  const VeskHandle handle = VeskOpenR(device);
+  ASSERT_NE(handle, VESK_INVALID_HANDLE);
+  for (const char* position : {"4900000000", "4294967296", "01048576", "0"}) {
+    SetText(position);
+    EXPECT_EQ(VeskSeek(handle), handle);
+    const std::string echo = Text();
+    EXPECT_EQ(echo, position) << position;
+    EXPECT_EQ(VeskGetPos(handle), 1);
+    EXPECT_EQ(Text(), echo);
+  }
+  SetText("4900000000");
+  VeskSeek(handle);
+  char bytes[17];
+  const std::uint32_t read = VeskRead(handle, bytes, 0, 16);
+  EXPECT_EQ(vesk_test::TrackedPosition(handle), 4900000000 + read);
+  VeskClose(handle);
+}
+
 // Text outside the form names no position: moving to a guess of it could
 // send the next write anywhere. Nothing moves and the echo says where the
 // file stands.

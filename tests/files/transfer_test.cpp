@@ -10,7 +10,14 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "support/child_process.h"
 #endif
 
 #include "files/file_table.h"
@@ -178,6 +185,34 @@ TEST_F(TransferTest, ALargeTransferIsMovedWhole) {
 }
 
 #if !defined(_WIN32)
+// A host's errno may already hold EINTR, left by a call of its own. A read
+// at the end of a file still returns 0 at once: only a call the system says
+// a signal interrupted is made again, never one whose result merely looks
+// like it. In a child that an alarm ends should a read spin.
+TEST_F(TransferTest, AReadAtTheEndReturnsAtOnceWhateverTheHostsErrnoHolds) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "f", "abc");
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    alarm(10);
+    char bytes[32];
+    if (VeskRead(handle, bytes, 0, 3) != 3) {
+      return 1;
+    }
+    int step = 10;
+    for (const std::uint32_t count : {16u, 1u, 0u, 0x40000000u}) {
+      errno = EINTR;
+      if (VeskRead(handle, bytes, 0, count) != 0) {
+        return step;
+      }
+      if (errno != EINTR) {
+        return step + 1;
+      }
+      step += 10;
+    }
+    return 0;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+}
+
 // Linux moves at most 0x7ffff000 bytes a call, and the layer at most 2^30:
 // a larger transfer takes several, each asking for what is left from where
 // the last one ended. A read of 2^30 + 5 bytes from a longer file fills
@@ -251,6 +286,61 @@ TEST_F(LargeTransferTest, AReadOfMoreThanOneCallFillsExactlyTheCount) {
   EXPECT_TRUE(BehindUntouched());
   EXPECT_EQ(TrackedPosition(handle), static_cast<std::int64_t>(kCount));
   VeskClose(handle);
+}
+
+// Anything but a regular file: a device takes or gives every piece, so the
+// whole count moves, as WriteFile and ReadFile move it there; a pipe whose
+// reader drains it takes every piece too. No piece is called an
+// interruption when no signal came.
+TEST_F(LargeTransferTest, ADeviceTakesAndGivesTheWholeCount) {
+  const VeskHandle sink = VeskOpenW("/dev/null");
+  ASSERT_NE(sink, VESK_INVALID_HANDLE);
+  errno = 9999;
+  EXPECT_EQ(VeskWrite(sink, memory_, 0, static_cast<std::uint32_t>(kCount)), kCount);
+  EXPECT_EQ(errno, 9999);
+  EXPECT_EQ(TrackedPosition(sink), static_cast<std::int64_t>(kCount));
+  VeskClose(sink);
+
+  const VeskHandle zeros = VeskOpenR("/dev/zero");
+  ASSERT_NE(zeros, VESK_INVALID_HANDLE);
+  std::memset(memory_, 'Z', kMapped);
+  EXPECT_EQ(VeskRead(zeros, memory_, 0, static_cast<std::uint32_t>(kCount)), kCount);
+  EXPECT_EQ(memory_[0], 0);
+  EXPECT_EQ(memory_[kCount - 1], 0);
+  EXPECT_EQ(memory_[kCount], 0);
+  EXPECT_TRUE(BehindUntouched());
+  EXPECT_EQ(TrackedPosition(zeros), static_cast<std::int64_t>(kCount));
+  VeskClose(zeros);
+}
+
+TEST_F(LargeTransferTest, APipeWhoseReaderDrainsItTakesTheWholeCount) {
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::uint64_t drained = 0;
+  std::thread reader([&] {
+    const int descriptor = open(fifo.c_str(), O_RDONLY);
+    std::vector<char> chunk(1 << 20);
+    for (ssize_t got; (got = read(descriptor, chunk.data(), chunk.size())) > 0;) {
+      drained += static_cast<std::uint64_t>(got);
+    }
+    close(descriptor);
+  });
+  // The reader's open may come after this one's: a writer without a
+  // reader is refused, as CreateFileA refuses it.
+  VeskHandle writer = VESK_INVALID_HANDLE;
+  for (int attempt = 0; attempt < 500 && writer == VESK_INVALID_HANDLE; ++attempt) {
+    writer = VeskOpenW(fifo.c_str());
+    if (writer == VESK_INVALID_HANDLE) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_NE(writer, VESK_INVALID_HANDLE);
+  errno = 9999;
+  EXPECT_EQ(VeskWrite(writer, memory_, 0, static_cast<std::uint32_t>(kCount)), kCount);
+  EXPECT_EQ(errno, 9999);
+  VeskClose(writer);
+  reader.join();
+  EXPECT_EQ(drained, kCount);
 }
 
 TEST_F(LargeTransferTest, AWriteOfMoreThanOneCallWritesExactlyTheCount) {

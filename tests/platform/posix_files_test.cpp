@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/posix/handle_table.h"
+#include "platform/posix/transfers.h"
 #include "platform/system.h"
 #include "support/child_process.h"
 #include "support/scratch_directory.h"
@@ -377,6 +379,62 @@ TEST_F(PosixFilesTest, DescriptorsAreNotInheritedByPrograms) {
   EXPECT_EQ(found, 1);
   platform::CloseSystemHandle(handle);
 }
+
+// A regular file's transfer that the system cuts short part of the way (a
+// signal on a file system that lets one in, as NFS with intr or FUSE do)
+// goes on with the rest, as ReadFile and WriteFile do, and no reason is made
+// up. The test makes the first call itself, for part of the bytes or
+// interrupted before any, and hands its result to the layer, as the layer's
+// own first call would.
+struct CutShortCase {
+  const char* name;
+  bool writes;
+  ssize_t first_call_moves;  // -1: interrupted by a signal before any byte
+};
+
+class CutShortTest : public PosixFilesTest, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(CutShortTest, GoesOnWithTheRest) {
+  const CutShortCase& c = GetParam();
+  std::string bytes(100000, '\0');
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    bytes[k] = static_cast<char>('a' + k % 23);
+  }
+  const std::string path = PathOf("f");
+  if (!c.writes) {
+    WriteFileBytes(path, bytes);
+  }
+  const Handle handle =
+      platform::OpenSystemFile(path.c_str(), kReadWrite, kShareAll, platform::kOpenAlways);
+  ASSERT_NE(handle, kInvalidHandle);
+  const int descriptor = vesk::platform::posix::FindOpenHandle(handle)->descriptor;
+  std::string buffer(bytes.size(), '-');
+  char* const transfer = c.writes ? bytes.data() : buffer.data();
+  ssize_t first = -1;
+  errno = EINTR;
+  if (c.first_call_moves >= 0) {
+    const auto piece = static_cast<std::size_t>(c.first_call_moves);
+    first = c.writes ? write(descriptor, transfer, piece) : read(descriptor, transfer, piece);
+    ASSERT_EQ(first, c.first_call_moves);
+  }
+  const auto count = static_cast<std::uint32_t>(bytes.size());
+  std::uint32_t moved = 0;
+  const TransferOutcome outcome =
+      c.writes ? vesk::platform::posix::FinishFirstWrite(handle, transfer, count, first, &moved)
+               : vesk::platform::posix::FinishFirstRead(handle, transfer, count, first, &moved);
+  EXPECT_EQ(outcome, TransferOutcome::kDone) << "errno " << errno;
+  EXPECT_EQ(moved, count);
+  platform::CloseSystemHandle(handle);
+  EXPECT_EQ(c.writes ? ReadFileBytes(path) : buffer, bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegularFiles, CutShortTest,
+                         ::testing::Values(CutShortCase{"AWriteAfterPartOfTheBytes", true, 30000},
+                                           CutShortCase{"AWriteInterruptedBeforeAnyByte", true, -1},
+                                           CutShortCase{"AReadAfterPartOfTheBytes", false, 30000},
+                                           CutShortCase{"AReadInterruptedBeforeAnyByte", false,
+                                                        -1}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PosixFilesTest, AWriteToAFullDiskMovesNothing) {
   const Handle handle = platform::OpenSystemFile("/dev/full", platform::kGenericWrite, kShareAll,

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +13,9 @@
 
 #include <string>
 
+#include <cerrno>
+
+#include "diagnostics/displays.h"
 #include "platform/system.h"
 #include "vesk.h"
 
@@ -115,6 +120,28 @@ INSTANTIATE_TEST_SUITE_P(Keys, PosixMessageBoxAnswerTest,
                                            AnswerCase{"xyz\r", platform::kMbOkCancel, 1},
                                            AnswerCase{"\x1B", platform::kMbOk, 1}));
 
+void IgnoreTick(int) {}
+
+// A host whose timer ticks all the while (a handler without SA_RESTART, so
+// every call that waits sees EINTR) still gets the answer given, and its
+// terminal back as it was.
+TEST(PosixMessageBoxTest, SignalsWhileTheBoxIsUpChangeNeitherTheAnswerNorTheModes) {
+  const TerminalSession session = AnswerOnTerminal(
+      [] {
+        struct sigaction action = {};
+        action.sa_handler = &IgnoreTick;
+        sigaction(SIGALRM, &action, nullptr);
+        const itimerval every_millisecond = {{0, 1000}, {0, 1000}};
+        setitimer(ITIMER_REAL, &every_millisecond, nullptr);
+        const int answer = platform::ShowSystemMessageBox("text", "caption", platform::kMbOkCancel);
+        const itimerval stopped = {};
+        setitimer(ITIMER_REAL, &stopped, nullptr);
+        return answer;
+      },
+      "\r");
+  EXPECT_EQ(session.exit_code, 1);
+}
+
 // The box writes through a fixed buffer of 256 bytes: texts shorter than
 // it, as long, one longer and several times longer all come out whole.
 class PosixMessageBoxLengthTest : public ::testing::TestWithParam<int> {};
@@ -140,6 +167,27 @@ TEST(PosixMessageBoxTest, WithoutATerminalNoBoxIsShownAndTheResultIsZero) {
   if (child == 0) {
     setsid();  // a new session has no controlling terminal
     _exit(platform::ShowSystemMessageBox("text", "caption", platform::kMbOk));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A display that finds no terminal to show its box on leaves errno as the
+// code around it had it; Dll_Info, whose box was not shown, leaves the
+// reason.
+TEST(PosixMessageBoxTest, WithoutATerminalADisplayLeavesErrnoAsItWas) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    errno = 9999;
+    vesk::ShowString("text", nullptr);
+    if (errno != 9999) {
+      _exit(1);
+    }
+    errno = 9999;
+    _exit(Dll_Info() == 0 && errno != 9999 ? 0 : 2);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -19,6 +19,9 @@ struct RecordedBox {
 
 // Installs the seam; every box from now on answers with answer.
 void AnswerMessageBoxesWith(std::int32_t answer);
+// Every box from now on also leaves the thread's error code at code, as a
+// system's box may leave a code of its own.
+void LeaveErrorCodeAfterBoxes(std::uint32_t code);
 const RecordedBox& LastMessageBox();
 
 }  // namespace vesk_test
