@@ -7,18 +7,14 @@
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk64.def)
   set(VESK_DLLTOOL_MACHINE i386:x86-64)
-  set(VESK_ENTRY_SYMBOL VeskDllStart)
   # x64 has one calling convention and no decorated names.
   set(VESK_DLLTOOL_KILL_AT)
-  set(VESK_ARCHITECTURE_LINK_OPTIONS -Wl,--high-entropy-va)
 else()
   set(VESK_DEF_FILE ${VESK_GENERATED_DIR}/Vesk.def)
   set(VESK_DLLTOOL_MACHINE i386)
-  set(VESK_ENTRY_SYMBOL _VeskDllStart@12)
   # The import libraries map the decorated names hosts compile to
   # (_DllInit@4 ...) onto the plain exports.
   set(VESK_DLLTOOL_KILL_AT -k)
-  set(VESK_ARCHITECTURE_LINK_OPTIONS -Wl,--kill-at -Wl,--no-seh)
 endif()
 # Built as every object of the library is, and for the DLL alone: every
 # other program of the build has a C runtime of its own, which brings these
@@ -33,21 +29,36 @@ target_compile_options(vesk_compiler_support PRIVATE
 include(VeskVersionResource)
 vesk_version_resource(vesk ${VESK_DLL_FILE_NAME} Vesk VFT_DLL "Vesk byte-level file access library")
 
-target_sources(vesk PRIVATE $<TARGET_OBJECTS:vesk_compiler_support> ${VESK_DEF_FILE})
+# A DLL linked as Vesk.dll is: no runtime, our own entry point (which
+# chooses the stack protector's guard), KERNEL32.dll and static libgcc. The
+# directory that defines the target also sets CMAKE_CXX_STANDARD_LIBRARIES
+# to nothing, so that no runtime library comes in by default.
+function(vesk_link_without_runtime target)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(entry VeskDllStart)
+    set(architecture_options -Wl,--high-entropy-va)
+  else()
+    set(entry _VeskDllStart@12)
+    set(architecture_options -Wl,--kill-at -Wl,--no-seh)
+  endif()
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:vesk_compiler_support>)
+  target_link_options(${target} PRIVATE
+    -nostdlib
+    -Wl,--entry=${entry}
+    -Wl,--dynamicbase
+    -Wl,--nxcompat
+    ${architecture_options})
+  target_link_libraries(${target} PRIVATE kernel32 gcc)
+endfunction()
 
+target_sources(vesk PRIVATE ${VESK_DEF_FILE})
 set_target_properties(vesk PROPERTIES
   OUTPUT_NAME ${VESK_DLL_NAME}
   PREFIX ""
   IMPORT_PREFIX "lib"
   IMPORT_SUFFIX ".dll.a")
 set(CMAKE_CXX_STANDARD_LIBRARIES "")
-target_link_options(vesk PRIVATE
-  -nostdlib
-  -Wl,--entry=${VESK_ENTRY_SYMBOL}
-  -Wl,--dynamicbase
-  -Wl,--nxcompat
-  ${VESK_ARCHITECTURE_LINK_OPTIONS})
-target_link_libraries(vesk PRIVATE kernel32 gcc)
+vesk_link_without_runtime(vesk)
 
 # The MinGW import library, from the same export table, in place of ld's.
 # Made in its own directory under its bare name, which dlltool writes into

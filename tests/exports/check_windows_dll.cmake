@@ -102,6 +102,34 @@ if(NOT POINTER_BYTES EQUAL 8)
     endif()
   endforeach()
 endif()
+# The stack protector guards the functions that hold arrays (the
+# diagnostics' texts and file names, the record OpenFile fills in, the
+# packed form of a value outside the number form) and none of the exports,
+# which hold no array: their cost stays what it was.
+vesk_run(OUTPUT disassembly ${OBJDUMP} -d --no-show-raw-insn ${DLL})
+string(REGEX MATCHALL "\n[0-9a-f]+ <[^>\n]+>:|call[^\n]*<_*_stack_chk_fail>" parts "${disassembly}")
+set(function "")
+set(guarded)
+foreach(part IN LISTS parts)
+  if(part MATCHES "<([^>]+)>:$")
+    set(function "${CMAKE_MATCH_1}")
+  elseif(NOT function STREQUAL "")
+    list(APPEND guarded "${function}")
+  endif()
+endforeach()
+foreach(holds_arrays SnapMemory DumpMemory ShowHexString ShowRegisterValues CreateSystemDumpFile
+        RenderOutsideForm)
+  if(NOT guarded MATCHES "${holds_arrays}")
+    message(FATAL_ERROR "${DLL_FILE_NAME}: ${holds_arrays} holds an array but is not guarded "
+      "by the stack protector (guarded: ${guarded})")
+  endif()
+endforeach()
+foreach(name IN LISTS VESK_EXPECTED_EXPORTS)
+  if(guarded MATCHES "(^|;)_?${name}(@[0-9]+)?(;|$)")
+    message(FATAL_ERROR "${DLL_FILE_NAME}: the export ${name} is guarded by the stack protector")
+  endif()
+endforeach()
+
 # i386 Windows unwinds without tables and nothing of the DLL throws: no
 # unwind data at all, neither of our own nor from the compiler's helpers.
 vesk_run(OUTPUT sections ${OBJDUMP} -h ${DLL})

@@ -1,0 +1,26 @@
+// A DLL built as Vesk.dll is, with the stack protector's guard of the
+// library's own: it tells its guard, and it has a function that overruns
+// its own array.
+#include <cstdint>
+
+extern "C" {
+
+extern std::uintptr_t __stack_chk_guard;
+
+__declspec(dllexport) std::uintptr_t ProbeGuard(void);
+__declspec(dllexport) int OverrunOwnArray(int count);
+
+std::uintptr_t ProbeGuard(void) {
+  return __stack_chk_guard;
+}
+
+// Writes count bytes into an array of 8: from 9 on, over the guard behind
+// it, which the return finds changed.
+int OverrunOwnArray(int count) {
+  volatile char bytes[8];
+  for (int k = 0; k < count; ++k) {
+    bytes[k] = 'x';
+  }
+  return bytes[0];
+}
+}
