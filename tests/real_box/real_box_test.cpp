@@ -54,7 +54,12 @@ int main() {
   using InfoFunction = std::int32_t(WINAPI*)();
   const auto info = reinterpret_cast<InfoFunction>(
       reinterpret_cast<void (*)()>(GetProcAddress(library, "Dll_Info")));
+  // A box that was answered leaves the host's error code, whatever loading
+  // USER32.dll and the box itself left.
+  constexpr DWORD kHostsCode = 0x20005EED;
+  SetLastError(kHostsCode);
   Expect(info() == 1, "Dll_Info passes on the answer OK");
+  Expect(GetLastError() == kHostsCode, "Dll_Info leaves the host's error code");
   const StandInRecord* record = FindRecord();
   if (record == nullptr) {
     std::printf("FAILED: the stand-in user32.dll was not loaded\n");
@@ -65,7 +70,9 @@ int main() {
   const char text[] =
       "Gr\xFC\xDF"
       "e\r\nzweite Zeile";
+  SetLastError(kHostsCode);
   vesk::ShowString(text, nullptr);
+  Expect(GetLastError() == kHostsCode, "a display leaves the error code as it was");
   ExpectBox(*record, 2, text, "Stringanzeige ", MB_OKCANCEL);
 
   if (failures == 0) {

@@ -1,10 +1,16 @@
 /* A user32.dll of the test's own, which Wine loads in place of its own for
  * the real-box test: it records what MessageBoxA was given and answers OK.
  * Any other way of showing a box counts as a wrong entry, so a library
- * that widened its ANSI text or took another entry is caught. */
+ * that widened its ANSI text or took another entry is caught. Like a
+ * system's box, it leaves an error code of its own. */
 #include "stand_in_user32.h"
 
 #define EXPORTED __declspec(dllexport)
+
+/* KERNEL32's, declared here: windows.h would declare this file's own
+ * entries with the system's types. */
+__declspec(dllimport) void __stdcall SetLastError(unsigned long code);
+#define ERROR_INVALID_WINDOW_HANDLE 1400
 
 static struct StandInRecord record;
 
@@ -28,6 +34,8 @@ EXPORTED int __stdcall MessageBoxA(void* owner, const char* text, const char* ca
   Keep(record.text, sizeof record.text, text, &record.text_length);
   Keep(record.caption, sizeof record.caption, caption, &record.caption_length);
   record.style = style;
+  /* As the system's box may: a code of its own left behind. */
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return 1; /* IDOK */
 }
 
