@@ -55,4 +55,4 @@ VESK_PORTS_PACKAGES="$VESK_CROSS_PACKAGES g++-aarch64-linux-gnu g++-arm-linux-gn
 VESK_PACKAGING_PACKAGES="dpkg-dev file lintian unzip groff-base man-db osslsigncode gnupg openssl"
 VESK_WINDOWS_PACKAGES="gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  llvm-14 wine wine32:i386 wine64"
+  llvm-14 wine wine32:i386 wine64 locales"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/open_by_name.h"
 #include "support/library_state.h"
 #include "vesk.h"
 
@@ -290,6 +291,174 @@ TEST_F(LongNameTest, ANameIsReadInTheCodePageOfTheFileFunctions) {
     VeskClose(handle);
     SetFileApisToANSI();
   }
+}
+
+// The one preparation of a wide name, for both roads, as the opens use it:
+// null where the name goes to the system as it is, else the name
+// CreateFileW is given.
+class LongRoadNameTest : public LongNameTest {
+ protected:
+  // The prepared name, or "(as it is)".
+  static std::wstring Prepared(const std::wstring& name) {
+    const wchar_t* prepared =
+        vesk::platform::LongRoadName(name.c_str(), static_cast<DWORD>(name.size()));
+    return prepared != nullptr ? std::wstring(prepared) : L"(as it is)";
+  }
+};
+
+TEST_F(LongRoadNameTest, ChoosesTheRoadByTheFullPath) {
+  const std::wstring root = Widened(Root());
+  const std::wstring long_name = Widened(NameOfLength(700));
+  const std::wstring below_root = Widened(BelowRoot(NameOfLength(700)));
+  std::wstring with_slashes = long_name;
+  for (wchar_t& unit : with_slashes) {
+    unit = unit == L'\\' ? L'/' : unit;
+  }
+  const struct {
+    const char* what;
+    std::wstring name;
+    std::wstring prepared;
+  } cases[] = {
+      {"short and absolute", root + L"\\f", L"(as it is)"},
+      {"short and relative in a short folder", L"f", L"(as it is)"},
+      {"long and absolute", long_name, L"\\\\?\\" + long_name},
+      {"long and relative", below_root, L"\\\\?\\" + long_name},
+      {"long, with / as the separator", with_slashes, L"\\\\?\\" + long_name},
+      {"long, already in the \\\\?\\ form", L"\\\\?\\" + long_name, L"\\\\?\\" + long_name},
+      {"short, in the \\\\?\\ form", L"\\\\?\\" + root + L"\\f", L"(as it is)"},
+      {"long, //?/ that the full path makes \\\\?\\", L"//?/" + with_slashes.substr(0),
+       L"\\\\?\\" + long_name},
+      {"long UNC", L"\\\\srv\\share\\" + below_root, L"\\\\?\\UNC\\srv\\share\\" + below_root},
+      {"a full path past 32,767 units", std::wstring(33000, L'a'), L"(as it is)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Prepared(c.name), c.prepared) << c.what;
+  }
+}
+
+// A short relative name whose full path reaches MAX_PATH, which CreateFileA
+// refuses on Windows (Wine takes it), goes by its full path; one whose full
+// path is short stays on CreateFileA.
+TEST_F(LongRoadNameTest, AShortRelativeNameInADeepFolderTakesTheLongRoad) {
+  const std::string folder = Root() + Folders(250 - Root().size());
+  ASSERT_NE(SetCurrentDirectoryA(folder.c_str()), 0) << folder.size() << " characters";
+  std::string file = "deep-relative-";
+  file.resize(MAX_PATH - folder.size() + 5, 'r');
+  const std::wstring full = Widened(folder + "\\" + file);
+  EXPECT_EQ(Prepared(Widened(file)), L"\\\\?\\" + full);
+  EXPECT_EQ(Prepared(L"short"), L"(as it is)")
+      << "a full path of " << (folder.size() + 6) << " characters";
+  MakeFile(full, "deep and relative");
+  const VeskHandle handle = VeskOpenRW(file.c_str());
+  ASSERT_NE(handle, VESK_INVALID_HANDLE) << GetLastError();
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  char bytes[32];
+  EXPECT_EQ(std::string(bytes, VeskRead(handle, bytes, 0, sizeof bytes)), "deep and relative");
+  VeskClose(handle);
+}
+
+// The longest name the system takes in the \\?\ form, 32,767 units, goes to
+// CreateFileW and leaves its code; one unit more cannot be widened, goes to
+// CreateFileA as it came and leaves its code (206 on Windows, 87 under
+// Wine). So does any other name too long to widen.
+TEST_F(LongNameTest, NamesAtAndPastTheLongestLeaveTheSystemsCodes) {
+  std::string longest = "\\\\?\\" + Root() + "\\";
+  while (longest.size() < 32767) {
+    longest += longest.size() + 2 <= 32767 ? "a\\" : "a";
+  }
+  const auto code_of = [](BOOL wide, const std::string& name) {
+    SetLastError(0x20005EED);
+    const HANDLE file = wide ? CreateFileW(Widened(name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                             : CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD code = GetLastError();
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+    return code;
+  };
+  const std::string past = longest + "a";
+  const std::string plain_past = Root() + "\\" + std::string(40000, 'p');
+  const struct {
+    const char* what;
+    std::string name;
+    DWORD code;
+  } cases[] = {
+      {"the longest in the \\\\?\\ form", longest, code_of(TRUE, longest)},
+      {"one unit past it", past, code_of(FALSE, past)},
+      {"a plain name too long to widen", plain_past, code_of(FALSE, plain_past)},
+  };
+  for (const auto& c : cases) {
+    SetLastError(0x20005EED);
+    EXPECT_EQ(VeskOpenR(c.name.c_str()), VESK_INVALID_HANDLE) << c.what;
+    EXPECT_EQ(GetLastError(), c.code) << c.what;
+  }
+}
+
+// A file the long road creates has the attributes of one CreateFileA
+// creates with FILE_ATTRIBUTE_NORMAL.
+TEST_F(LongNameTest, AFileTheLongRoadCreatesHasNormalAttributes) {
+  const std::string short_name = Root() + "\\short-new";
+  const std::string long_name = NameOfLength(750);
+  for (const std::string& name : {short_name, long_name}) {
+    const VeskHandle handle = VeskOpenW(name.c_str());
+    ASSERT_NE(handle, VESK_INVALID_HANDLE);
+    VeskClose(handle);
+  }
+  const DWORD short_attributes = GetFileAttributesA(short_name.c_str());
+  EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + Widened(long_name)).c_str()), short_attributes);
+  EXPECT_EQ(short_attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE), 0u);
+  DeleteFileA(short_name.c_str());
+}
+
+// Under a double-byte code page (932, Japanese, in a run of its own): a name
+// long in bytes but short in units opens; one whose bytes hold a pair the
+// code page has no character for is refused and never opens, creates or
+// empties the name CreateFileA's own conversion would guess.
+class CodePage932Test : public LongNameTest {
+ protected:
+  void SetUp() override {
+    LongNameTest::SetUp();
+    if (GetACP() != 932) {
+      GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 932";
+    }
+  }
+};
+
+TEST_F(CodePage932Test, ANameLongInBytesOpens) {
+  std::string file = "\\";
+  for (int k = 0; k < 140; ++k) {
+    file += "\x8A\xBF";  // a kanji
+  }
+  const std::string name = Root() + file + ".txt";
+  ASSERT_GE(name.size(), static_cast<std::size_t>(MAX_PATH));
+  const std::wstring wide = Widened(name, 932);
+  ASSERT_LT(wide.size(), static_cast<std::size_t>(MAX_PATH));
+  MakeFile(wide, "kanji");
+  const VeskHandle handle = VeskOpenR(name.c_str());
+  ASSERT_NE(handle, VESK_INVALID_HANDLE) << GetLastError();
+  char bytes[16];
+  EXPECT_EQ(std::string(bytes, VeskRead(handle, bytes, 0, sizeof bytes)), "kanji");
+  VeskClose(handle);
+}
+
+TEST_F(CodePage932Test, ANameWithAPairTheCodePageLacksIsRefused) {
+  std::string name = Root() + "\\";
+  for (int k = 0; k < 140; ++k) {
+    name += "\x8A\xBF";
+  }
+  name += "\x81\x20.txt";  // a lead byte before a blank: no character of 932
+  std::wstring guessed(name.size() + 1, L'\0');
+  guessed.resize(
+      static_cast<std::size_t>(MultiByteToWideChar(932, 0, name.c_str(), -1, guessed.data(),
+                                                   static_cast<int>(guessed.size())) -
+                               1));
+  MakeFile(guessed, "a guessed name");
+  for (const OpenFunction open : {&VeskOpenR, &VeskOpenRW, &VeskOpenW}) {
+    SetLastError(0x20005EED);
+    EXPECT_EQ(open(name.c_str()), VESK_INVALID_HANDLE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  }
+  EXPECT_EQ(Contents(guessed), "a guessed name");
 }
 
 }  // namespace

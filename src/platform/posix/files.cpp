@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/marked_names.h"
 #include "platform/posix/error_number.h"
 #include "platform/posix/handle_table.h"
 #include "platform/posix/robust_calls.h"
@@ -139,6 +140,15 @@ int WindowsRefusal(const struct stat& status) {
 Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t sharing,
                       std::uint32_t creation) {
   const int hosts_errno = errno;
+  // Names are bytes here and reach the system as they are; one in the
+  // marked form is its UTF-8, checked as strictly as on Windows, so that one
+  // host script serves every build.
+  if (name != nullptr && IsMarkedName(name)) {
+    name += kNameMarkerLength;
+    if (!IsStrictUtf8(name)) {
+      return posix::FailedFor(EILSEQ, kInvalidHandle);
+    }
+  }
   bool valid = name != nullptr;
   const int flags = OpenFlags(access, creation, &valid);
   if (!valid) {
