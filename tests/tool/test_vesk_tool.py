@@ -24,8 +24,10 @@ def command(*arguments):
 
 
 def run(*arguments, stdin=b""):
+    # A UTF-8 locale, in which Wine reads the command line and names files.
+    environment = dict(os.environ, LC_ALL="C.UTF-8")
     return subprocess.run(command(*arguments), input=stdin, capture_output=True, timeout=120,
-                          check=False)
+                          check=False, env=environment)
 
 
 class VeskToolTest(unittest.TestCase):
@@ -104,6 +106,23 @@ class VeskToolTest(unittest.TestCase):
             result = run("size", self.path("f", contents))
             self.assertEqual(result.returncode, EXIT_SUCCESS, result.stderr)
             self.assertEqual(result.stdout.strip(), size)
+
+    def test_names_outside_the_ansi_code_page(self):
+        # Chinese and Cyrillic, which Windows-1252 cannot carry: on Windows
+        # the tool reads its command line as UTF-16 and hands such a name to
+        # the library in the marked form; on Linux a name is its bytes.
+        for name in ("\u4e2d\u6587\u540d.txt", "\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430"):
+            path = self.path(name, b"0123456789")
+            size = run("size", path)
+            self.assertEqual(size.returncode, EXIT_SUCCESS, size.stderr)
+            self.assertEqual(size.stdout.strip(), b"10")
+            self.assertEqual(run("read", "--raw", path, "3", "4").stdout, b"3456")
+            written = run("write", path, "8", stdin=b"XY")
+            self.assertEqual(written.returncode, EXIT_SUCCESS, written.stderr)
+            self.assertEqual(self.contents(path), b"01234567XY")
+            missing = run("size", path + "-missing")
+            self.assertFails(missing, EXIT_MISSING, "no such file: ")
+            self.assertIn((name + "-missing").encode("utf-8"), missing.stderr)
 
     def test_read_prints_a_hex_view_or_raw_bytes(self):
         path = self.path("f", b"Hello, world!\r\n\x00tail")

@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "file_names.h"
 #include "number_text.h"
 #include "output_check.h"
 #include "progress.h"
@@ -32,13 +33,13 @@ struct OpenFile {
 
 bool FileExists(const std::string& file) {
   std::error_code error;
-  return std::filesystem::exists(file, error);
+  return std::filesystem::exists(SystemPath(file), error);
 }
 
 // A missing file is reported before anything is opened: VeskOpenRW would
 // create it, and a failed command must leave the file system as it was.
 int MissingFile(const std::string& command, const std::string& file, std::ostream& err) {
-  err << "vesk " << command << ": no such file: " << file
+  err << "vesk " << command << ": no such file: " << ShownName(file)
       << "\n(check the name; vesk works on files that exist)\n";
   return kExitMissingFile;
 }
@@ -60,7 +61,7 @@ int Open(const std::string& command, const std::string& file, Access access, Ope
     if (!FileExists(file)) {
       return MissingFile(command, file, err);
     }
-    err << "vesk " << command << ": the system refused to open " << file
+    err << "vesk " << command << ": the system refused to open " << ShownName(file)
         << " (no access, or another program holds it)\n(check its permissions, or close the "
            "program that has it open)\n";
     return kExitRefusedOpen;
@@ -104,12 +105,13 @@ int OpenAt(const std::string& command, const std::string& file, Access access, u
     return code;
   }
   if (!Size(*open, size)) {
-    err << "vesk " << command << ": the system cannot tell the size of " << file << "\n";
+    err << "vesk " << command << ": the system cannot tell the size of " << ShownName(file) << "\n";
     return kExitTransferFailed;
   }
   if (position > *size) {
-    err << "vesk " << command << ": position " << position << " is past the end of " << file << " ("
-        << *size << " bytes)\n(use a position from 0 to " << *size << ")\n";
+    err << "vesk " << command << ": position " << position << " is past the end of "
+        << ShownName(file) << " (" << *size << " bytes)\n(use a position from 0 to " << *size
+        << ")\n";
     return kExitPastEnd;
   }
   if (!SeekTo(*open, position)) {
@@ -150,7 +152,7 @@ int RunSize(const VeskApi& api, const std::string& file, std::ostream& out, std:
   int code = Open("size", file, Access::kRead, &open, err);
   uint64_t size = 0;
   if (code == kExitSuccess && !Size(open, &size)) {
-    err << "vesk size: the system cannot tell the size of " << file << "\n";
+    err << "vesk size: the system cannot tell the size of " << ShownName(file) << "\n";
     code = kExitTransferFailed;
   }
   Close(open);
@@ -229,7 +231,7 @@ int RunWrite(const VeskApi& api, const std::string& file, const std::string& pos
     written += put;
     progress.Moved(written);
     if (put != got) {
-      err << "vesk write: only " << written << " bytes written to " << file
+      err << "vesk write: only " << written << " bytes written to " << ShownName(file)
           << " (disk full or a size limit)\n(make room, or write less)\n";
       code = kExitTransferFailed;
     }
@@ -251,7 +253,8 @@ int RunTruncate(const VeskApi& api, const std::string& file, const std::string& 
     code = kExitTransferFailed;
   }
   if (code == kExitSuccess && api.VeskSetEOF(open.handle) == 0) {
-    err << "vesk truncate: the system refused to end " << file << " at " << *size << "\n";
+    err << "vesk truncate: the system refused to end " << ShownName(file) << " at " << *size
+        << "\n";
     code = kExitTransferFailed;
   }
   Close(open);

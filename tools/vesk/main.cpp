@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "file_names.h"
 #include "output_check.h"
 #include "vesk.h"
 #include "vesk_api.h"
@@ -70,10 +71,10 @@ struct CommandLine {
 // Options (words that begin with "--", and -h) may stand anywhere; after
 // "--" every word is an argument, also one that begins with "--" (a file
 // named so). "-1" is an argument: a number a script got wrong.
-bool Parse(int argc, char** argv, CommandLine* line, std::string* problem) {
+bool Parse(const std::vector<std::string>& arguments, CommandLine* line, std::string* problem) {
   bool options_ended = false;
-  for (int k = 1; k < argc; ++k) {
-    const std::string word = argv[k];
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& word = arguments[k];
     const bool option = word.rfind("--", 0) == 0 || word == "-h";
     if (options_ended || !option) {
       line->words.push_back(word);
@@ -82,11 +83,11 @@ bool Parse(int argc, char** argv, CommandLine* line, std::string* problem) {
     } else if (word == "--raw") {
       line->raw = true;
     } else if (word == "--library") {
-      if (k + 1 == argc) {
+      if (k + 1 == arguments.size()) {
         *problem = "--library needs a path";
         return false;
       }
-      line->library_path = argv[++k];
+      line->library_path = arguments[++k];
     } else if (word.rfind("--library=", 0) == 0) {
       line->library_path = word.substr(10);
     } else if (word == "--help" || word == "-h") {
@@ -161,7 +162,7 @@ int Run(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   CommandLine line;
   std::string problem;
-  if (!Parse(argc, argv, &line, &problem)) {
+  if (!Parse(CommandLineWords(argc, argv), &line, &problem)) {
     return Usage(problem);
   }
   if (line.help) {
