@@ -100,6 +100,13 @@ public static class Vesk
         public static extern int VeskSetEOF(uint handle);
         [DllImport(Library, CallingConvention = Convention)]
         public static extern uint VeskWrite(uint handle, byte[] buffer, uint offset, uint count);
+        // The opens again, given a name's bytes (the marked form).
+        [DllImport(Library, CallingConvention = Convention, EntryPoint = "VeskOpenR")]
+        internal static extern uint VeskOpenRBytes(byte[] fileName);
+        [DllImport(Library, CallingConvention = Convention, EntryPoint = "VeskOpenRW")]
+        internal static extern uint VeskOpenRWBytes(byte[] fileName);
+        [DllImport(Library, CallingConvention = Convention, EntryPoint = "VeskOpenW")]
+        internal static extern uint VeskOpenWBytes(byte[] fileName);
     }
 
     // Vesk64.dll: 64-bit, the platform's one convention.
@@ -130,6 +137,12 @@ public static class Vesk
         public static extern int VeskSetEOF(uint handle);
         [DllImport(Library)]
         public static extern uint VeskWrite(uint handle, byte[] buffer, uint offset, uint count);
+        [DllImport(Library, EntryPoint = "VeskOpenR")]
+        internal static extern uint VeskOpenRBytes(byte[] fileName);
+        [DllImport(Library, EntryPoint = "VeskOpenRW")]
+        internal static extern uint VeskOpenRWBytes(byte[] fileName);
+        [DllImport(Library, EntryPoint = "VeskOpenW")]
+        internal static extern uint VeskOpenWBytes(byte[] fileName);
     }
 
     // Writes a size or position into the number buffer.
@@ -160,14 +173,76 @@ public static class Vesk
         return ulong.TryParse(NumberText(), out value) ? value : (ulong?)null;
     }
 
-    // VeskOpenR: the handle, or null when the open was refused or the table
-    // is full (the library answers InvalidHandle or 0).
-    public static uint? OpenForReading(string fileName)
+    // The bytes an open hands the library for a file name, NUL-ended. On
+    // Windows: the name in the ANSI code page (ansiCodePage) where every
+    // character is there exactly, as CharSet.Ansi has always passed it; any
+    // other in the marked form, ESC % G and its UTF-8, which the library
+    // opens whatever the code page (vesk.h, the opens). Elsewhere the name's
+    // UTF-8, as Mono passes a string. The arguments are for tests.
+    public static byte[] LibraryName(string fileName, bool windows, int ansiCodePage)
     {
+        byte[] bytes = null;
+        if (windows)
+        {
+            try
+            {
+                Encoding ansi = Encoding.GetEncoding(ansiCodePage, EncoderFallback.ExceptionFallback,
+                                                     DecoderFallback.ExceptionFallback);
+                bytes = ansi.GetBytes(fileName);
+            }
+            catch (ArgumentException)
+            {
+                // a character the code page lacks (EncoderFallbackException)
+            }
+            catch (NotSupportedException)
+            {
+                // a code page this runtime lacks
+            }
+        }
+        if (bytes == null)
+        {
+            byte[] utf8 = Encoding.UTF8.GetBytes(fileName);
+            byte[] marker = windows ? new byte[] { 0x1B, (byte)'%', (byte)'G' } : new byte[0];
+            bytes = new byte[marker.Length + utf8.Length];
+            marker.CopyTo(bytes, 0);
+            utf8.CopyTo(bytes, marker.Length);
+        }
+        Array.Resize(ref bytes, bytes.Length + 1);
+        return bytes;
+    }
+
+    public static byte[] LibraryName(string fileName)
+    {
+        bool windows = Environment.OSVersion.Platform == PlatformID.Win32NT;
+        return LibraryName(fileName, windows,
+                           windows ? System.Globalization.CultureInfo.CurrentCulture.TextInfo.ANSICodePage : 0);
+    }
+
+    // Opens any file name: mode 'r' reads (VeskOpenR), 'w' writes, creating
+    // or emptying (VeskOpenW), anything else reads and writes, creating
+    // (VeskOpenRW). The handle, or null when the open was refused or the
+    // table is full (the library answers InvalidHandle or 0).
+    public static uint? Open(string fileName, char mode)
+    {
+        byte[] name = LibraryName(fileName);
+        bool is64 = IntPtr.Size == 8;
         uint handle;
         lock (Gate)
-            handle = Native.VeskOpenR(fileName);
+        {
+            if (mode == 'r')
+                handle = is64 ? Native64.VeskOpenRBytes(name) : Native32.VeskOpenRBytes(name);
+            else if (mode == 'w')
+                handle = is64 ? Native64.VeskOpenWBytes(name) : Native32.VeskOpenWBytes(name);
+            else
+                handle = is64 ? Native64.VeskOpenRWBytes(name) : Native32.VeskOpenRWBytes(name);
+        }
         return handle == 0 || handle == InvalidHandle ? (uint?)null : handle;
+    }
+
+    // VeskOpenR through Open.
+    public static uint? OpenForReading(string fileName)
+    {
+        return Open(fileName, 'r');
     }
 
     // The file's whole size, or null when the system cannot tell it.

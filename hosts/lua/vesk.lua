@@ -97,14 +97,38 @@ function M.number()
   return value
 end
 
--- VeskOpenR: the handle, or nil when the open was refused or the table is
--- full (the library answers INVALID_HANDLE or 0).
-function M.open_for_reading(name)
-  local handle = M.library.VeskOpenR(name)
+-- A name in the marked form begins with ESC % G and is UTF-8 after it: the
+-- library opens it whatever the code page (vesk.h, the opens).
+M.NAME_MARKER = "\27%G"
+
+-- The name an open hands the library for a name in UTF-8, as a script's
+-- own strings are. On Windows a name of ASCII alone goes as it is (every
+-- code page holds it), any other in the marked form; elsewhere a name is
+-- its bytes and goes as it is. system is jit.os unless a test names one.
+function M.library_name(name, system)
+  if (system or jit.os) == "Windows" and name:find("[\128-\255]") then
+    return M.NAME_MARKER .. name
+  end
+  return name
+end
+
+local opens = { r = "VeskOpenR", w = "VeskOpenW", rw = "VeskOpenRW" }
+
+-- Opens a file by its UTF-8 name: mode "r" reads (VeskOpenR), "w" writes,
+-- creating or emptying (VeskOpenW), "rw" reads and writes, creating
+-- (VeskOpenRW). The handle, or nil when the open was refused or the table
+-- is full (the library answers INVALID_HANDLE or 0).
+function M.open(name, mode)
+  local handle = M.library[opens[mode or "r"]](M.library_name(name))
   if handle == 0 or handle == M.INVALID_HANDLE then
     return nil
   end
   return handle
+end
+
+-- VeskOpenR through open.
+function M.open_for_reading(name)
+  return M.open(name, "r")
 end
 
 -- The file's whole size as text, or nil when the system cannot tell it.

@@ -15,9 +15,13 @@ threads run during a call, so every call goes through one lock: the library
 must not be entered twice at once. The whole contract is include/vesk.h.
 """
 import ctypes
+import os
 import sys
 import threading
 
+# A name in the marked form begins with these bytes (ESC % G) and is UTF-8
+# after them: the library opens it whatever the code page (vesk.h, the opens).
+NAME_MARKER = b"\x1b%G"
 NUMBER_BUFFER_SIZE = 21
 LARGEST_NUMBER = 999999999999999999
 INVALID_HANDLE = 0xFFFFFFFF
@@ -94,11 +98,39 @@ def number():
     return int(text) if text.isdigit() else None
 
 
-def open_for_reading(name):
-    """VeskOpenR: the handle, or None when the open was refused or the table
-    is full (the library answers VESK_INVALID_HANDLE or 0)."""
-    handle = call("VeskOpenR", name.encode() if isinstance(name, str) else name)
+def library_name(name, windows=None, code_page="mbcs"):
+    """The bytes an open hands the library for a file name. bytes go as
+    given. On Windows a str goes in the ANSI code page where every character
+    encodes there exactly (as before), any other in the marked form: the
+    marker and the name's UTF-8. Elsewhere a str goes as the system's file
+    names encode it (os.fsencode). windows and code_page are for tests."""
+    if isinstance(name, bytes):
+        return name
+    if windows is None:
+        windows = sys.platform == "win32"
+    if not windows:
+        return os.fsencode(name)
+    try:
+        return name.encode(code_page)  # strict: no "?" or look-alike in place of a character
+    except UnicodeEncodeError:
+        return NAME_MARKER + name.encode("utf-8")
+
+
+_OPENS = {"r": "VeskOpenR", "w": "VeskOpenW", "rw": "VeskOpenRW"}
+
+
+def open_file(name, mode="r"):
+    """Opens any file name (str or bytes): mode "r" reads (VeskOpenR), "w"
+    writes, creating or emptying (VeskOpenW), "rw" reads and writes,
+    creating (VeskOpenRW). The handle, or None when the open was refused or
+    the table is full (the library answers VESK_INVALID_HANDLE or 0)."""
+    handle = call(_OPENS[mode], library_name(name))
     return None if handle in (0, INVALID_HANDLE) else handle
+
+
+def open_for_reading(name):
+    """VeskOpenR through open_file."""
+    return open_file(name, "r")
 
 
 def size(handle):

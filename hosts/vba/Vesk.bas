@@ -28,6 +28,9 @@ Public Declare PtrSafe Function VeskSeek Lib "Vesk64.dll" (ByVal FileHandle As L
 Public Declare PtrSafe Function VeskSetEOF Lib "Vesk64.dll" (ByVal FileHandle As Long) As Long
 Public Declare PtrSafe Function VeskWrite Lib "Vesk64.dll" (ByVal FileHandle As Long, _
     ByVal Buffer As LongPtr, ByVal Offset As Long, ByVal Count As Long) As Long
+Private Declare PtrSafe Function VeskOpenRBytes Lib "Vesk64.dll" Alias "VeskOpenR" (ByRef FileName As Byte) As Long
+Private Declare PtrSafe Function VeskOpenRWBytes Lib "Vesk64.dll" Alias "VeskOpenRW" (ByRef FileName As Byte) As Long
+Private Declare PtrSafe Function VeskOpenWBytes Lib "Vesk64.dll" Alias "VeskOpenW" (ByRef FileName As Byte) As Long
 #Else
 Public Declare PtrSafe Function DllInit Lib "Vesk.dll" (ByVal NumberBuffer As LongPtr) As LongPtr
 Public Declare PtrSafe Function Dll_Info Lib "Vesk.dll" () As Long
@@ -43,6 +46,9 @@ Public Declare PtrSafe Function VeskSeek Lib "Vesk.dll" (ByVal FileHandle As Lon
 Public Declare PtrSafe Function VeskSetEOF Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
 Public Declare PtrSafe Function VeskWrite Lib "Vesk.dll" (ByVal FileHandle As Long, _
     ByVal Buffer As LongPtr, ByVal Offset As Long, ByVal Count As Long) As Long
+Private Declare PtrSafe Function VeskOpenRBytes Lib "Vesk.dll" Alias "VeskOpenR" (ByRef FileName As Byte) As Long
+Private Declare PtrSafe Function VeskOpenRWBytes Lib "Vesk.dll" Alias "VeskOpenRW" (ByRef FileName As Byte) As Long
+Private Declare PtrSafe Function VeskOpenWBytes Lib "Vesk.dll" Alias "VeskOpenW" (ByRef FileName As Byte) As Long
 #End If
 #Else
 Public Declare Function DllInit Lib "Vesk.dll" (ByVal NumberBuffer As Long) As Long
@@ -59,14 +65,26 @@ Public Declare Function VeskSeek Lib "Vesk.dll" (ByVal FileHandle As Long) As Lo
 Public Declare Function VeskSetEOF Lib "Vesk.dll" (ByVal FileHandle As Long) As Long
 Public Declare Function VeskWrite Lib "Vesk.dll" (ByVal FileHandle As Long, _
     ByVal Buffer As Long, ByVal Offset As Long, ByVal Count As Long) As Long
+Private Declare Function VeskOpenRBytes Lib "Vesk.dll" Alias "VeskOpenR" (ByRef FileName As Byte) As Long
+Private Declare Function VeskOpenRWBytes Lib "Vesk.dll" Alias "VeskOpenRW" (ByRef FileName As Byte) As Long
+Private Declare Function VeskOpenWBytes Lib "Vesk.dll" Alias "VeskOpenW" (ByRef FileName As Byte) As Long
 #End If
 
 ' Windows' own loader, for VeskLoad. LoadLibraryW takes the path as VB
 ' holds it (StrPtr), so a folder named outside the ANSI code page loads too.
+' WideCharToMultiByte gives a name's UTF-8 for the marked form.
 #If VBA7 Then
 Private Declare PtrSafe Function LoadLibraryW Lib "kernel32" (ByVal FileName As LongPtr) As LongPtr
+Private Declare PtrSafe Function WideCharToMultiByte Lib "kernel32" (ByVal CodePage As Long, _
+    ByVal Flags As Long, ByVal WideText As LongPtr, ByVal WideLength As Long, _
+    ByVal Bytes As LongPtr, ByVal ByteCount As Long, ByVal DefaultCharacter As LongPtr, _
+    ByVal UsedDefault As LongPtr) As Long
 #Else
 Private Declare Function LoadLibraryW Lib "kernel32" (ByVal FileName As Long) As Long
+Private Declare Function WideCharToMultiByte Lib "kernel32" (ByVal CodePage As Long, _
+    ByVal Flags As Long, ByVal WideText As Long, ByVal WideLength As Long, _
+    ByVal Bytes As Long, ByVal ByteCount As Long, ByVal DefaultCharacter As Long, _
+    ByVal UsedDefault As Long) As Long
 #End If
 
 ' Loads Vesk.dll, or Vesk64.dll in 64-bit Office, from Folder (such as
@@ -128,14 +146,57 @@ Public Function VeskNumber() As String
     VeskNumber = Text
 End Function
 
-' Opens a file for reading; 0 when the system refused it or all 19 slots
-' of the library's table are in use.
-Public Function VeskOpenForReading(ByVal Path As String) As Long
-    Dim FileHandle As Long
+' Whether a name survives VB's trip to the ANSI code page, which is how a
+' String reaches a Declare: a character the code page lacks becomes "?" or
+' a look-alike, and the open would fail or find another file.
+Private Function VeskSurvivesAnsi(ByVal Path As String) As Boolean
+    VeskSurvivesAnsi = StrConv(StrConv(Path, vbFromUnicode), vbUnicode) = Path
+End Function
+
+' The marked form of a name: ESC % G, its UTF-8 and a NUL, which the
+' library opens whatever the code page (vesk.h, the opens).
+Private Sub VeskMarkedName(ByVal Path As String, Bytes() As Byte)
+    Const CP_UTF8 As Long = 65001
+    Dim Length As Long
+    Length = WideCharToMultiByte(CP_UTF8, 0, StrPtr(Path), Len(Path), 0, 0, 0, 0)
+    ReDim Bytes(0 To Length + 3)
+    Bytes(0) = 27: Bytes(1) = Asc("%"): Bytes(2) = Asc("G")
+    If Length > 0 Then
+        WideCharToMultiByte CP_UTF8, 0, StrPtr(Path), Len(Path), VarPtr(Bytes(3)), Length, 0, 0
+    End If
+    Bytes(Length + 3) = 0
+End Sub
+
+' Opens any file name: Mode 1 reads (VeskOpenR), 2 writes, creating or
+' emptying (VeskOpenW), 3 reads and writes, creating (VeskOpenRW). A name
+' that survives the ANSI code page goes as it always did, any other in the
+' marked form. 0 when the system refused the open or all 19 slots of the
+' library's table are in use.
+Public Function VeskOpenAny(ByVal Path As String, ByVal Mode As Long) As Long
+    Dim FileHandle As Long, Bytes() As Byte
     VeskStart
-    FileHandle = VeskOpenR(Path)
+    If VeskSurvivesAnsi(Path) Then
+        Select Case Mode
+            Case 1: FileHandle = VeskOpenR(Path)
+            Case 2: FileHandle = VeskOpenW(Path)
+            Case Else: FileHandle = VeskOpenRW(Path)
+        End Select
+    Else
+        VeskMarkedName Path, Bytes
+        Select Case Mode
+            Case 1: FileHandle = VeskOpenRBytes(Bytes(0))
+            Case 2: FileHandle = VeskOpenWBytes(Bytes(0))
+            Case Else: FileHandle = VeskOpenRWBytes(Bytes(0))
+        End Select
+    End If
     If FileHandle = VESK_INVALID_HANDLE Then FileHandle = 0
-    VeskOpenForReading = FileHandle
+    VeskOpenAny = FileHandle
+End Function
+
+' Opens a file for reading, whatever its name; 0 when refused or the table
+' is full.
+Public Function VeskOpenForReading(ByVal Path As String) As Long
+    VeskOpenForReading = VeskOpenAny(Path, 1)
 End Function
 
 ' The file's size as decimal text, of any size ("4294967301"); an empty

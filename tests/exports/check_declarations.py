@@ -91,7 +91,7 @@ def vba_declarations(text):
 
 
 VBA_PATTERN = re.compile(r"^(Public|Private) Declare (PtrSafe )?Function (\w+) Lib \"([^\"]+)\" "
-                         r"\(([^)]*)\) As (\w+)$")
+                         r"(?:Alias \"(\w+)\" )?\(([^)]*)\) As (\w+)$")
 
 
 def check_vba(where, text, declarations, whole):
@@ -102,11 +102,22 @@ def check_vba(where, text, declarations, whole):
         if not match:
             problem(f"{where}: not a declaration of the expected form: {line}")
             continue
-        _, ptr_safe, name, library, arguments, result = match.groups()
+        _, ptr_safe, name, library, alias, arguments, result = match.groups()
         if library.lower() == "kernel32":
             continue  # the module's own use of Windows, not an export
         vba7 = branch.startswith("VBA7")
         address_type = "LongPtr" if vba7 else "Long"
+        # An alias hands an open its name as bytes (a marked name): the
+        # export, its library and the one Byte passed by reference.
+        if alias:
+            if kinds_of.get(alias, (None, []))[1] != ["text"]:
+                problem(f"{where} ({branch}): the alias {name} names {alias}, no open")
+            elif not re.fullmatch(r"ByRef \w+ As Byte", arguments.strip()) or result != "Long":
+                problem(f"{where} ({branch}): {name} is not ({alias} ByRef ... As Byte) As Long")
+            wanted_library = "Vesk64.dll" if branch.endswith("Win64") else "Vesk.dll"
+            if library != wanted_library or bool(ptr_safe) != vba7:
+                problem(f"{where} ({branch}): {name} is not declared as {alias} is")
+            continue
         seen.setdefault(branch, []).append(name)
         if name not in kinds_of:
             problem(f"{where} ({branch}): {name} is no export")
@@ -205,7 +216,8 @@ def main():
             for part in ("Native32", "Native64"):
                 block = text.split(f"static class {part}")[1].split("\n    }")[0]
                 check_foreign(f"{path} ({part})", block, pattern, None, arguments_of, True)
-                if part == "Native32" and block.count("CallingConvention = Convention") != 12:
+                if part == "Native32" and (block.count("CallingConvention = Convention")
+                                           != block.count("[DllImport(")):
                     problem(f"{path}: not every export of Native32 is stdcall")
         else:
             check_foreign(path, text, pattern, convention, arguments_of, True)

@@ -1,0 +1,69 @@
+// hosts/dotnet/Vesk.cs: which bytes an open hands the library for a name.
+using System;
+using System.IO;
+using System.Text;
+
+static class NamesTest
+{
+    static int failures = 0;
+
+    static void Expect(bool holds, string what)
+    {
+        if (!holds)
+        {
+            Console.WriteLine("FAILED: " + what);
+            ++failures;
+        }
+    }
+
+    static bool Same(byte[] a, byte[] b)
+    {
+        if (a.Length != b.Length)
+            return false;
+        for (int k = 0; k < a.Length; ++k)
+            if (a[k] != b[k])
+                return false;
+        return true;
+    }
+
+    static byte[] Ended(params byte[][] parts)
+    {
+        var all = new MemoryStream();
+        foreach (byte[] part in parts)
+            all.Write(part, 0, part.Length);
+        all.WriteByte(0);
+        return all.ToArray();
+    }
+
+    static int Main()
+    {
+        const string chinese = "\u4e2d\u6587\u540d.txt";
+        const string umlauts = "\u00e4\u00f6\u00fc.txt";
+        byte[] marker = { 0x1B, (byte)'%', (byte)'G' };
+        // Latin-1 (28591), which every runtime carries, stands for the ANSI code page.
+        Expect(Same(Vesk.LibraryName("plain.txt", true, 28591), Ended(Encoding.ASCII.GetBytes("plain.txt"))),
+               "an ASCII name goes as it is");
+        Expect(Same(Vesk.LibraryName(umlauts, true, 28591),
+                    Ended(new byte[] { 0xE4, 0xF6, 0xFC }, Encoding.ASCII.GetBytes(".txt"))),
+               "a name the code page holds goes in it");
+        Expect(Same(Vesk.LibraryName(chinese, true, 28591), Ended(marker, Encoding.UTF8.GetBytes(chinese))),
+               "a name the code page cannot hold is marked");
+        Expect(Same(Vesk.LibraryName(chinese, false, 0), Ended(Encoding.UTF8.GetBytes(chinese))),
+               "elsewhere a name is its UTF-8");
+
+        string path = Path.Combine(Path.GetTempPath(), "vesk-" + Guid.NewGuid() + "-" + chinese);
+        uint? handle = Vesk.Open(path, 'w');
+        Expect(handle != null, "a Chinese name opens");
+        if (handle != null)
+        {
+            byte[] text = Encoding.ASCII.GetBytes("written");
+            Vesk.Native.VeskWrite(handle.Value, text, 0, (uint)text.Length);
+            Vesk.Close(handle.Value);
+            Expect(File.ReadAllText(path) == "written", "the bytes are in the file of that name");
+            File.Delete(path);
+        }
+        if (failures == 0)
+            Console.WriteLine("the .NET module's names: as expected");
+        return failures == 0 ? 0 : 1;
+    }
+}

@@ -1,0 +1,49 @@
+"""hosts/python/vesk.py: which bytes an open hands the library for a name."""
+import os
+import sys
+import tempfile
+import unittest
+
+import vesk
+
+CHINESE = "\u4e2d\u6587\u540d.txt"
+UMLAUTS = "\u00e4\u00f6\u00fc\u00df.txt"
+
+
+class LibraryNameTest(unittest.TestCase):
+    def test_windows_takes_the_ansi_code_page_where_it_holds_the_name(self):
+        self.assertEqual(vesk.library_name("plain.txt", True, "cp1252"), b"plain.txt")
+        self.assertEqual(vesk.library_name(UMLAUTS, True, "cp1252"), UMLAUTS.encode("cp1252"))
+        # Euro sign: in Windows-1252, not in Latin-1.
+        self.assertEqual(vesk.library_name("\u20ac", True, "cp1252"), b"\x80")
+
+    def test_windows_marks_a_name_the_code_page_cannot_hold(self):
+        self.assertEqual(vesk.library_name(CHINESE, True, "cp1252"),
+                         b"\x1b%G" + CHINESE.encode("utf-8"))
+        self.assertEqual(vesk.library_name("\u20ac", True, "latin-1"),
+                         b"\x1b%G\xe2\x82\xac")
+
+    def test_bytes_go_as_given_and_linux_takes_the_file_system_encoding(self):
+        self.assertEqual(vesk.library_name(b"\xe4", True, "cp1252"), b"\xe4")
+        self.assertEqual(vesk.library_name(CHINESE, False), os.fsencode(CHINESE))
+
+    def test_a_chinese_name_opens_through_the_module(self):
+        vesk.load(LIBRARY)
+        folder = tempfile.mkdtemp()
+        path = os.path.join(folder, CHINESE)
+        handle = vesk.open_file(path, "w")
+        self.assertIsNotNone(handle)
+        vesk.call("VeskWrite", handle, b"written", 0, 7)
+        vesk.close(handle)
+        with open(path, "rb") as file:
+            self.assertEqual(file.read(), b"written")
+        handle = vesk.open_for_reading(path)
+        self.assertEqual(vesk.read_range(handle, 0, 16), b"written")
+        vesk.close(handle)
+        os.remove(path)
+        os.rmdir(folder)
+
+
+if __name__ == "__main__":
+    LIBRARY = sys.argv.pop(1)
+    unittest.main()
