@@ -7,16 +7,23 @@
 
 #include <cstdint>
 
+#include "vesk.h"
+
 namespace vesk::platform {
 
 // A system file handle as a 32-bit value. The system never hands out 0 for
-// an open file; kInvalidHandle is its failure value for an open.
-using Handle = std::uint32_t;
-inline constexpr Handle kInvalidHandle = 0xFFFFFFFFu;
+// an open file; kInvalidHandle is its failure value for an open, the one a
+// host sees.
+using Handle = VeskHandle;
+inline constexpr Handle kInvalidHandle = VESK_INVALID_HANDLE;
 // Windows' pseudo handles, -6 to -1 as 32-bit values (-1 is kInvalidHandle
 // too): they stand for the current process, thread and the like, and never
 // for an open file.
 inline constexpr Handle kLowestPseudoHandle = 0xFFFFFFFAu;
+
+// The Windows values below are restated so that the core needs no
+// <windows.h>; the Windows build checks each against it
+// (win32/system_values.cpp).
 
 // Access, sharing and creation values of CreateFileA.
 inline constexpr std::uint32_t kGenericRead = 0x80000000u;

@@ -358,9 +358,10 @@ TEST_F(LongRoadNameTest, AShortRelativeNameInADeepFolderTakesTheLongRoad) {
 }
 
 // The longest name the system takes in the \\?\ form, 32,767 units, goes to
-// CreateFileW and leaves its code; one unit more cannot be widened, goes to
-// CreateFileA as it came and leaves its code (206 on Windows, 87 under
-// Wine). So does any other name too long to widen.
+// CreateFileW and leaves its code; a name one unit longer, or any other too
+// long to widen, is refused with 206 before the system is asked. A relative
+// name whose full path passes 32,767 units goes to CreateFileA as it came
+// and leaves its code.
 TEST_F(LongNameTest, NamesAtAndPastTheLongestLeaveTheSystemsCodes) {
   std::string longest = "\\\\?\\" + Root() + "\\";
   while (longest.size() < 32767) {
@@ -376,16 +377,22 @@ TEST_F(LongNameTest, NamesAtAndPastTheLongestLeaveTheSystemsCodes) {
     EXPECT_EQ(file, INVALID_HANDLE_VALUE);
     return code;
   };
-  const std::string past = longest + "a";
-  const std::string plain_past = Root() + "\\" + std::string(40000, 'p');
+  // 32,760 units, and the current folder in front of them.
+  std::string relative;
+  while (relative.size() < 32758) {
+    relative += "r\\";
+  }
+  relative += "f";
   const struct {
     const char* what;
     std::string name;
     DWORD code;
   } cases[] = {
       {"the longest in the \\\\?\\ form", longest, code_of(TRUE, longest)},
-      {"one unit past it", past, code_of(FALSE, past)},
-      {"a plain name too long to widen", plain_past, code_of(FALSE, plain_past)},
+      {"one unit past it", longest + "a", ERROR_FILENAME_EXCED_RANGE},
+      {"a plain name too long to widen", Root() + "\\" + std::string(40000, 'p'),
+       ERROR_FILENAME_EXCED_RANGE},
+      {"a relative name whose full path is too long", relative, code_of(FALSE, relative)},
   };
   for (const auto& c : cases) {
     SetLastError(0x20005EED);

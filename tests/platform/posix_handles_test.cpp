@@ -99,6 +99,31 @@ TEST(PosixHandleTableTest, AValueComesBackOnlyAfterTwoToTheTwentyOneReusesOfItsR
   EXPECT_EQ(last, first);
 }
 
+// The last record in its last generation would be 0xFFFFFFFC, -4, a value
+// VeskClose refuses as one of Windows' pseudo handles: no handle is ever
+// one of those, through every generation of that record.
+TEST(PosixHandleTableTest, NoHandleIsAPseudoHandleInAnyGeneration) {
+  namespace posix = vesk::platform::posix;
+  // Every other record held, so that each reservation is of the last one.
+  std::vector<int> held;
+  int record = -1;
+  while ((record = posix::ReserveHandleRecord()) >= 0 && record != posix::kMaxOpenHandles - 1) {
+    held.push_back(record);
+  }
+  ASSERT_EQ(record, posix::kMaxOpenHandles - 1);
+  for (int bind = 0; bind <= 1 << posix::kGenerationBits; ++bind) {
+    if (bind > 0) {
+      ASSERT_EQ(posix::ReserveHandleRecord(), record);
+    }
+    const Handle handle = posix::BindHandleRecord(record, -1, false);
+    ASSERT_LT(handle, vesk::platform::kLowestPseudoHandle) << "bind " << bind;
+    posix::ReleaseHandle(handle);
+  }
+  for (const int other : held) {
+    posix::CancelHandleRecord(other);
+  }
+}
+
 TEST_F(PosixHandlesTest, OpensBeyondTheLayersCapacityFailCleanly) {
   std::vector<Handle> handles;
   for (int k = 0; k < vesk::platform::posix::kMaxOpenHandles + 10; ++k) {

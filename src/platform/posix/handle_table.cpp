@@ -70,6 +70,12 @@ void CancelHandleRecord(int record) {
 Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
   HandleRecord& entry = records[record];
   entry.generation = (entry.generation + 1) & kGenerationMask;
+  // The last record's value in the last generation would be 0xFFFFFFFC, -4:
+  // one of Windows' pseudo handles, which VeskClose refuses unasked. That
+  // record passes over that generation.
+  if (HandleOf(record) >= kLowestPseudoHandle) {
+    entry.generation = (entry.generation + 1) & kGenerationMask;
+  }
   entry.open_handle = HandleOf(record);
   entry.handle = OpenHandle{descriptor, regular_file};
   return entry.open_handle;

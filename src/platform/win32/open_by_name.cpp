@@ -84,12 +84,12 @@ Handle CreateWide(const wchar_t* name, DWORD access, DWORD sharing, DWORD creati
 // path is shorter than MAX_PATH goes to CreateFileA as it always did; a
 // short absolute one without a look at the folder. The others are widened
 // with that code page (AreFileApisANSI: the ANSI one, else the OEM one)
-// and, long, opened by CreateFileW. A long name with bytes the code page
-// has no character for is refused: CreateFileA would open the name its own
-// conversion guesses, with the system's default character in their place.
-// Where another step cannot be taken (a name too long to widen, a full path
-// the system cannot make), CreateFileA gets the name as it came and says
-// why it refuses it.
+// and, long, opened by CreateFileW. A long name is refused when it is
+// longer than 32,767 units, or holds bytes the code page has no character
+// for: CreateFileA would open the name its own conversion guesses, with the
+// system's default character in their place. Where the full path cannot be
+// made (one past 32,767 units), CreateFileA gets the name as it came and
+// says why it refuses it.
 Handle OpenPlainName(const char* name, DWORD access, DWORD sharing, DWORD creation) {
   if (name != nullptr) {
     const bool short_name = ShorterThanMaxPath(name);
@@ -97,7 +97,12 @@ Handle OpenPlainName(const char* name, DWORD access, DWORD sharing, DWORD creati
       const UINT code_page = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
       const int units = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name, -1, wide_name,
                                             kLongestName + 1);
-      if (units == 0 && !short_name && GetLastError() == ERROR_NO_UNICODE_TRANSLATION) {
+      if (units == 0 && !short_name) {
+        // Longer than any name the system takes (206), or bytes the code
+        // page lacks (1113, as the conversion leaves it).
+        if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+          SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        }
         return kInvalidHandle;
       }
       if (units > 0) {
