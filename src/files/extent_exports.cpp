@@ -63,7 +63,7 @@ bool MoveToPositionRead(VeskHandle handle) {
 // position; moving to some guess of it could put the next write anywhere in
 // the file.
 [[gnu::noinline, gnu::cold]] VeskHandle SeekToOtherText(VeskHandle handle) {
-  if (!vesk::ParseDecimal(vesk::NumberBuffer)) {
+  if (!vesk::ParseOtherText(vesk::NumberBuffer)) {
     EchoPositionInForce(handle);
   } else if (MoveToPositionRead(handle)) {
     vesk::FormatDecimal(vesk::NumberBuffer);

@@ -220,7 +220,8 @@ char* RenderAboveForm(std::int64_t value, char* cursor) {
   return RenderNegative(PackDecimal(value), destination);
 }
 
-// Text other than plain digits, a character at a time.
+}  // namespace
+
 bool ParseOtherText(const char* source) {
   const char* end = source;
   while (*end != '\0') {
@@ -245,8 +246,6 @@ bool ParseOtherText(const char* source) {
   SetWorkValueWhole(static_cast<std::int64_t>(value));
   return true;
 }
-
-}  // namespace
 
 void FormatDecimal(char* destination) {
 #if !VESK_WORDS_HAVE_64_BITS
@@ -286,6 +285,7 @@ void FormatDecimal(char* destination) {
 #endif
 }
 
+// Plain digits, as hosts write them, first: a word at a time.
 bool ParseDecimal(const char* buffer) {
   return ParsePlainDigits(buffer) != 0 || ParseOtherText(buffer);
 }

@@ -20,6 +20,10 @@ void FormatDecimal(char* destination);
 // NUL, and nothing behind that.
 bool ParseDecimal(const char* buffer);
 
+// ParseDecimal for text that ParsePlainDigits did not take, a character at
+// a time: the same result, without reading the plain digits again.
+bool ParseOtherText(const char* buffer);
+
 }  // namespace vesk
 
 #endif  // VESK_NUMBER_DECIMAL_TEXT_H

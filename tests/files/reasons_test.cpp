@@ -157,6 +157,7 @@ TEST_F(ReasonsTest, RefusalsOfTheLibrarysOwnLeaveTheHostsReason) {
          VeskSeek(handle);
        },
        kHostErrno, kHost},
+      {"a handle without a slot to VeskGetPos", [] { VeskGetPos(0x12345678u); }, kHostErrno, kHost},
       {"no number buffer",
        [&] {
          DllInit(nullptr);
@@ -336,6 +337,11 @@ TEST_F(ReasonsTest, LimitsOfTheProcessLeaveTheirReasons) {
     setrlimit(RLIMIT_FSIZE, &limit);
     if (ReasonAfter([&] { VeskWrite(handle, "0123456789ab", 0, 12); }) != EFBIG) {
       return 1;
+    }
+    SetText("20");
+    VeskSeek(handle);
+    if (ReasonAfter([&] { VeskSetEOF(handle); }) != EFBIG) {
+      return 3;
     }
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = 3;

@@ -176,7 +176,7 @@ TEST(PosixMessageBoxTest, WithoutATerminalNoBoxIsShownAndTheResultIsZero) {
 
 // A display that finds no terminal to show its box on leaves errno as the
 // code around it had it; Dll_Info, whose box was not shown, leaves the
-// reason.
+// reason the terminal could not be opened (ENXIO: the process has none).
 TEST(PosixMessageBoxTest, WithoutATerminalADisplayLeavesErrnoAsItWas) {
   const pid_t child = fork();
   if (child == 0) {
@@ -187,7 +187,7 @@ TEST(PosixMessageBoxTest, WithoutATerminalADisplayLeavesErrnoAsItWas) {
       _exit(1);
     }
     errno = 9999;
-    _exit(Dll_Info() == 0 && errno != 9999 ? 0 : 2);
+    _exit(Dll_Info() == 0 && errno == ENXIO ? 0 : 2);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
