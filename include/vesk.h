@@ -248,10 +248,9 @@ VESK_API char* VESK_CALL DllInit(char* number_buffer);
 /* Shows the information box, "DLL Information".
  *
  * Takes: nothing; it may be called at any time, also before DllInit.
- * Returns: the box's result: 1 once the user pressed OK, 0 when no box
- * could be shown. On Linux the box appears on the controlling terminal,
- * and without one none is shown. Under Wine without a display the system
- * answers -1, which is passed on.
+ * Returns: the box's result, as the system gives it: 1 once the user
+ * pressed OK, 0 when no box could be shown. On Linux the box appears on
+ * the controlling terminal, and without one none is shown.
  * Leaves: the reason as it was after a box that was answered, the system's
  * reason when none could be shown. */
 VESK_API int32_t VESK_CALL Dll_Info(void);

@@ -1,5 +1,5 @@
-// The DLL entry point: the system calls it at process and thread attach
-// and detach.
+// The library's entry point: on Windows the DLL's start routine calls it at
+// process and thread attach and detach.
 #ifndef VESK_INTERFACE_ENTRY_POINT_H
 #define VESK_INTERFACE_ENTRY_POINT_H
 
@@ -9,7 +9,7 @@
 
 extern "C" {
 
-// The DLL's entry point, called at process and thread attach and detach.
+// Reports success (1) for every notification and changes nothing.
 std::int32_t VESK_CALL VeskDllEntryPoint(void* instance, std::uint32_t reason, void* reserved);
 }
 

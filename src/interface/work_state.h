@@ -1,6 +1,6 @@
 // Process-wide state shared by the exports. All of it lives in static
 // storage that is zero when the library is loaded; nothing here has a
-// constructor, so loading the library runs no code of ours.
+// constructor, so no code runs to set it up.
 #ifndef VESK_INTERFACE_WORK_STATE_H
 #define VESK_INTERFACE_WORK_STATE_H
 
@@ -19,7 +19,9 @@ struct WorkValueHalves {
 // The host's text buffer, registered by DllInit; null until then.
 extern char* NumberBuffer;
 extern WorkValueHalves WorkValue;
-// The count of the operation in progress: bytes moved by a read or write.
+// The count of the operation in progress: the bytes a read or a write
+// moved, which is also what the tracked position advanced by, or the low
+// half of the target a seek hands the system.
 extern std::uint32_t TransferCount;
 
 inline std::int64_t WorkValueWhole() {

@@ -1,5 +1,8 @@
-// Plain digits, read a word at a time: nearly every seek's text, so the read
-// and the check of what is read are one pass over the buffer's 21 bytes.
+// Plain digits, read a word at a time: nearly every seek's text. The end of
+// the text is looked for first, a word at a time (bytes 0 to 20 where words
+// have 64 bits, 0 to 19 where they have 32), which also shows every
+// character in front of it a digit; then the digits' words are read again
+// for the value.
 #include "number/plain_digits.h"
 
 #include <cstdint>
