@@ -341,8 +341,8 @@ std::vector<PairedCase> MakeCases(const vesk_test::ScratchDirectory& scratch, bo
                         Keep(text[0]);
                       }
                     }},
-                   0,
-                   ""});
+                   1.0,
+                   "no slower than std::to_chars"});
   cases.push_back({"number",
                    "ParseDecimal against std::from_chars",
                    {"ParseDecimal, 1 to 11 digits",
@@ -360,8 +360,8 @@ std::vector<PairedCase> MakeCases(const vesk_test::ScratchDirectory& scratch, bo
                         Keep(value);
                       }
                     }},
-                   0,
-                   ""});
+                   1.0,
+                   "no slower than std::from_chars"});
   return cases;
 }
 

@@ -244,11 +244,13 @@ struct RaceTally {
   std::atomic<int> readers_done;
 };
 
-// Many processes open one file at once. An open is refused only when an
-// open that is really held forbids it, as on Windows, where a failed open
-// never makes another fail: a legal VeskOpenR beside a held one always
-// opens, however many conflicting VeskOpenW are being attempted meanwhile;
-// and two VeskOpenW are never held together.
+// Many processes open one file at once. An open is refused when an open
+// that is held forbids it, as on Windows, where a failed open never makes
+// another fail (the layer also gives up on one that meets opens in
+// progress 200 times in a row, which these rounds never see): a legal
+// VeskOpenR beside a held one opens, however many conflicting VeskOpenW
+// are being attempted meanwhile; and two VeskOpenW are never held
+// together.
 TEST_F(LibraryTest, RacingOpensAcrossProcessesRefuseOnlyWhatIsHeld) {
   constexpr int kReaderRounds = 20000;
   enum Role { kConflictingWriter, kLegalReader, kExclusiveWriter };

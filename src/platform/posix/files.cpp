@@ -19,9 +19,10 @@ namespace vesk::platform {
 
 namespace {
 
-// O_NONBLOCK: CreateFileA never waits for a peer, so neither does the open
-// of a FIFO (for reading it opens at once, for writing without a reader it
-// is refused). The flag is taken off again once the file is open.
+// O_NONBLOCK: CreateFileA does not wait for the other end of a pipe, so
+// neither does the open of a FIFO (for reading it opens at once, for
+// writing without a reader it is refused). The flag is taken off again
+// once the file is open.
 int OpenFlags(std::uint32_t access, std::uint32_t creation, bool* valid) {
   const bool reads = (access & kGenericRead) != 0;
   const bool writes = (access & kGenericWrite) != 0;
