@@ -13,6 +13,8 @@ import os
 import shutil
 import sys
 
+from wine_shares import share_folder
+
 LEVELS = 90
 COMPONENT = 50
 
@@ -33,12 +35,7 @@ def main():
         os.close(folder)
         folder = deeper
     os.close(folder)
-    unc = os.path.join(prefix, "dosdevices", "unc", "srv")
-    os.makedirs(unc, exist_ok=True)
-    share = os.path.join(unc, "share")
-    if os.path.lexists(share):
-        os.remove(share)
-    os.symlink(root, share)
+    share_folder(prefix, "share", root)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ import os
 import shutil
 import sys
 
+from wine_shares import share_folder
+
 # Each folder of the chain: 40 units of CJK (120 bytes of UTF-8).
 DEEP_FOLDER = "\u6df1" * 40
 DEEP_LEVELS = 7
@@ -53,12 +55,7 @@ def make(root, prefix):
     for name in NAMES:
         with open(os.path.join(root, name), "wb") as file:
             file.write(name.encode("utf-8"))
-    unc = os.path.join(prefix, "dosdevices", "unc", "srv")
-    os.makedirs(unc, exist_ok=True)
-    share = os.path.join(unc, "marked")
-    if os.path.lexists(share):
-        os.remove(share)
-    os.symlink(root, share)
+    share_folder(prefix, "marked", root)
 
 
 def check(root):

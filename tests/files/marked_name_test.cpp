@@ -194,7 +194,7 @@ TEST_F(MarkedNameTest, EachOpenCreatesEmptiesOrKeepsAsForAnyName) {
     if (c.open == &VeskOpenRW) {
       char bytes[64];
       EXPECT_EQ(std::string(bytes, VeskRead(handle, bytes, 0, 8)), c.kept) << c.what;
-      char start[] = "0";
+      char start[VESK_NUMBER_BUFFER_SIZE] = "0";
       DllInit(start);
       VeskSeek(handle);
     }
