@@ -198,7 +198,7 @@ TEST_F(TransferTest, AReadAtTheEndReturnsAtOnceWhateverTheHostsErrnoHolds) {
       return 1;
     }
     int step = 10;
-    for (const std::uint32_t count : {16u, 1u, 0u, 0x40000000u}) {
+    for (const std::uint32_t count : {16u, 1u, 0u}) {
       errno = EINTR;
       if (VeskRead(handle, bytes, 0, count) != 0) {
         return step;

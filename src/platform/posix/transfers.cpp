@@ -135,7 +135,8 @@ TransferOutcome StartWithBrokenPipeHeld(const Transfer& transfer, std::uint32_t*
 
 // Every transfer but the one of nearly all: a count of 0 or more than one
 // call moves, a handle that is not open, a write to anything but a regular
-// file or while a size limit is in force.
+// file or while a size limit is in force. Out of line, it saves a read 6
+// instructions on x86-64 and 2 on i386, a write 20 and 24.
 [[gnu::noinline]] TransferOutcome TransferAnyOtherWay(Direction direction, Handle handle,
                                                       char* bytes, std::uint32_t count,
                                                       rlim_t size_limit, std::uint32_t* moved) {
@@ -188,7 +189,8 @@ namespace posix {
 // asked, its record found again from the handle: keeping it across the
 // first call would cost the fast path more than finding it here. One
 // function a direction, so that the fast path passes no more than the
-// first call's own arguments and result.
+// first call's own arguments and result. Out of line, they save a read 6
+// instructions on x86-64 and 10 on i386, a write 8 and 7.
 [[gnu::noinline]] TransferOutcome FinishFirstRead(Handle handle, char* bytes, std::uint32_t count,
                                                   ssize_t result, std::uint32_t* moved) {
   return Finish(TransferOf(Direction::kRead, *FindOpenHandle(handle), bytes, count), result, moved);
