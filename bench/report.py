@@ -83,6 +83,11 @@ EXPLANATIONS = {
     "read 512 B": explain_read,
     "LoadLibraryA + FreeLibrary, time": lambda case, counts, system: (
         "The DLL imports KERNEL32.dll alone; USER32.dll is loaded only when a box is shown."),
+    "LoadLibraryA, working set added (bytes)": lambda case, counts, system: (
+        f"{case['vesk_ns'] - case['other_ns']:.0f} bytes more than the reference: Wine brings "
+        "every section of a DLL into memory at load, a page at the least each, and the library "
+        "has more sections (its data, version resource and relocations, and on x64 its unwind "
+        "tables) and more code."),
 }
 
 
