@@ -152,6 +152,21 @@ TEST_F(MarkedNameTest, RefusesWhatIsNoStrictUtf8AndCreatesNothing) {
   EXPECT_EQ(vesk_test::UsedSlots(), 0);
 }
 
+// A marked name longer than any the system takes is refused before the
+// system is asked: on Windows past 32,767 UTF-16 units (206), on Linux
+// past PATH_MAX.
+TEST_F(MarkedNameTest, ANameLongerThanTheSystemTakesIsRefused) {
+#if defined(_WIN32)
+  constexpr unsigned long kTooLong = ERROR_FILENAME_EXCED_RANGE;
+#else
+  constexpr unsigned long kTooLong = ENAMETOOLONG;
+#endif
+  const std::string name = Marked(Below(Repeated("\xE6\xB7\xB1/", 17000)) + "f");
+  SetReason(0x5EED);
+  EXPECT_EQ(VeskOpenW(name.c_str()), VESK_INVALID_HANDLE);
+  EXPECT_EQ(SystemsReason(), kTooLong);
+}
+
 // The marker alone names nothing: refused as the system refuses an empty
 // name.
 TEST_F(MarkedNameTest, TheMarkerAloneIsRefusedAsAnEmptyName) {
