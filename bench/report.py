@@ -84,10 +84,11 @@ EXPLANATIONS = {
     "LoadLibraryA + FreeLibrary, time": lambda case, counts, system: (
         "The DLL imports KERNEL32.dll alone; USER32.dll is loaded only when a box is shown."),
     "LoadLibraryA, working set added (bytes)": lambda case, counts, system: (
-        f"{case['vesk_ns'] - case['other_ns']:.0f} bytes more than the reference: Wine brings "
-        "every section of a DLL into memory at load, a page at the least each, and the library "
-        "has more sections (its data, version resource and relocations, and on x64 its unwind "
-        "tables) and more code."),
+        f"{case['vesk_ns'] - case['other_ns']:.0f} bytes more than the reference: under Wine "
+        "the figure follows the size of a DLL's image, not what its entry point writes (without "
+        "the stack protector's guard chosen at attach it is the same), and the library has more "
+        "sections (its data, version resource and relocations, and on x64 its unwind tables) "
+        "and more code."),
 }
 
 

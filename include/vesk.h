@@ -52,9 +52,10 @@
  * the system's file pointer stands.
  *
  * HANDLES. The handle of an open is never 0, never VESK_INVALID_HANDLE and
- * never one of Windows' pseudo handles (-6 to -1). Any other value is
- * passed to the system. A value the system does not know is refused: no
- * export crashes on one, transfers return 0, and no slot changes. Handle 0
+ * never one of Windows' pseudo handles (-6 to -1). Every export but
+ * VeskGetPos passes a value it is given to the system (VeskClose refuses
+ * the pseudo handles itself). A value the system does not know is refused:
+ * no export crashes on one, transfers return 0, and no slot changes. Handle 0
  * never names a slot. Which values the system knows depends on the build:
  *   - On Windows it knows every handle of the process. A file handle of the
  *     host's own is read, written, sized and moved like one of the
@@ -75,15 +76,17 @@
  *     splits at \ and / and reads CON, NUL, AUX, PRN, COM1-COM9 and
  *     LPT1-LPT9, also with an extension, as devices. Linux takes the bytes
  *     as they are: "\xE4" is not the name "ä".
- *   - The marked form names any file on every build: the three bytes ESC %
- *     G (0x1B 0x25 0x47), then the name in UTF-8. The UTF-8 must be strict:
+ *   - The marked form names, on every build, any file whose name is Unicode
+ *     text: the three bytes ESC % G (0x1B 0x25 0x47), then the name in
+ *     UTF-8. The UTF-8 must be strict:
  *     no stray or missing continuation byte, no overlong form, no encoded
  *     surrogate, nothing above U+10FFFF. Otherwise the open is refused
  *     before the system is asked, and nothing is created or emptied. On
- *     Linux the bytes after the marker are the name. On Windows the name is
- *     opened by CreateFileW. The marker alone is refused as the system
- *     refuses an empty name. A name that merely contains the marker later,
- *     or begins with other bytes, is a name without a marker.
+ *     Linux the bytes after the marker are the name, so a name that itself
+ *     begins with the marker is named with the marker in front of it. On
+ *     Windows the name is opened by CreateFileW. The marker alone is refused
+ *     as the system refuses an empty name. A name that merely contains the
+ *     marker later, or begins with other bytes, is a name without a marker.
  *   - A host that must work on every build keeps to ASCII letters, digits,
  *     "-", "_" and inner dots, or uses the marked form.
  *   - Long names. On Windows a name opens whatever its length up to 32,767
@@ -163,14 +166,14 @@
  *   no read access                 VeskRead      EBADF          5
  *   no write access                VeskWrite     EBADF          5
  *   no write access                VeskSetEOF    EINVAL         5
- *   memory the system will not     VeskRead,     EFAULT         998
+ *   memory the system will not     VeskRead,     EFAULT         998 or 1784
  *   use                            VeskWrite
  *   a full disk                    VeskWrite     ENOSPC         112
  *   the file-size limit            VeskWrite,    EFBIG          -
  *   (RLIMIT_FSIZE)                 VeskSetEOF
  *   a pipe whose reader left       VeskWrite     EPIPE          232
  *   a host's signal ends a wait    VeskRead,     EINTR          -
- *   on a pipe                      VeskWrite
+ *   on a pipe before any byte      VeskWrite
  *   no box can be shown            Dll_Info      why the        what USER32
  *                                                terminal       left
  *                                                cannot open
@@ -343,9 +346,9 @@ VESK_API VeskHandle VESK_CALL VeskOpenW(const char* file_name);
  *   - A regular file gives the whole count up to its end, however far the
  *     count reaches beyond it.
  *   - A pipe, FIFO, terminal or device gives what its reads bring while
- *     each read comes back whole, and stops at the first that does not, as
- *     ReadFile does: a pipe may give less than it will hold later, a device
- *     such as /dev/zero fills the count.
+ *     each read comes back whole, and stops at the first that does not: a
+ *     pipe may give less than it will hold later, as ReadFile on a pipe
+ *     does, and a device such as /dev/zero fills the count.
  *   - Transfers of 2^31 bytes or more move the position forward like any
  *     other.
  * Leaves: the reason as it was, or the system's; a read at the end of a
@@ -358,9 +361,9 @@ VESK_API VeskHandle VESK_CALL VeskOpenW(const char* file_name);
  * is stored, and neither the file's pointer nor the tracked position moves.
  * On Linux the system may already have stored part of the range before it
  * refused the rest. A null transfer address moves nothing and stores
- * nothing. A host's signal (one without SA_RESTART: alarm, Ctrl-C) ends a
- * read that waits on a pipe, FIFO or terminal, with what came before it. A
- * handle without a slot is read all the same, only not tracked. */
+ * nothing. On Linux a host's signal (one without SA_RESTART: alarm,
+ * Ctrl-C) ends a read that waits on a pipe, FIFO or terminal. A handle
+ * without a slot is read all the same, only not tracked. */
 VESK_API uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset,
                                      uint32_t count);
 
@@ -394,10 +397,9 @@ VESK_API VeskHandle VESK_CALL VeskSeek(VeskHandle handle);
  * Returns: nonzero when the end was set, 0 when not.
  * Leaves: the reason as it was, or the system's.
  * Bad input: 0 for a handle without write access or not open, or a
- * file-size limit the new end would pass; on Windows also a full disk. On
- * Linux RLIMIT_FSIZE, whose signal would end the host, is asked first; an
- * end exactly at the limit is allowed, and so is keeping a length already
- * past it. */
+ * file-size limit the new end would pass. On Linux RLIMIT_FSIZE, whose
+ * signal would end the host, is asked first; an end exactly at the limit
+ * is allowed, and so is keeping a length already past it. */
 VESK_API int32_t VESK_CALL VeskSetEOF(VeskHandle handle);
 
 /* Writes count bytes from base + offset at the system's file pointer and
@@ -405,18 +407,22 @@ VESK_API int32_t VESK_CALL VeskSetEOF(VeskHandle handle);
  *
  * Takes: a handle; base and offset, summed as for VeskRead; a count. The
  * count bytes there must be readable. The host's buffer is not written.
- * Returns: the number of bytes written. The write goes on until the whole
- * count is written or the system refuses the rest, as WriteFile does, also
- * to a pipe, a FIFO or a device, and on a file system that lets a signal
- * cut a write short (network or FUSE ones).
+ * Returns: the number of bytes written.
+ *   - A regular file takes the whole count unless the system refuses the
+ *     rest, as WriteFile does, also on a file system that lets a signal cut
+ *     a write short (network or FUSE ones): the rest is written then.
+ *   - A pipe, FIFO, terminal or device takes pieces while each is taken
+ *     whole: a device such as /dev/null, or a pipe whose reader drains it,
+ *     takes the count, however large.
  *   - Fewer than count come back when the disk fills, when a file-size
- *     limit stops the write, when a host's signal ends a wait on a pipe,
- *     or from memory readable only in part, of which Linux writes the
- *     readable part and Windows nothing.
+ *     limit stops the write, when on Linux a host's signal ends a wait on a
+ *     pipe part of the way, or from memory readable only in part, of which
+ *     Linux writes the readable part and Windows nothing.
  *   - On Linux a write stops below RLIMIT_FSIZE, and one at or past it
  *     returns 0; the host's signal handling is left as it is.
- * Leaves: the reason as it was after the whole count, the reason the rest
- * was refused after fewer (see REASONS).
+ * Leaves: the reason as it was after the whole count, and after a signal
+ * that ended a wait part of the way; else the reason the system refused
+ * the rest (see REASONS).
  * Bad input: 0 when the system refused the write: no write access, a
  * handle that is not open, a pipe whose reader is gone. For that last one
  * Linux holds SIGPIPE back for the call, so the host lives. */

@@ -211,11 +211,15 @@ public static class Vesk
         return bytes;
     }
 
+    // The system's ANSI code page, the one CharSet.Ansi and the DLLs use (a
+    // culture's ANSICodePage may be another).
+    [DllImport("kernel32.dll")]
+    static extern uint GetACP();
+
     public static byte[] LibraryName(string fileName)
     {
         bool windows = Environment.OSVersion.Platform == PlatformID.Win32NT;
-        return LibraryName(fileName, windows,
-                           windows ? System.Globalization.CultureInfo.CurrentCulture.TextInfo.ANSICodePage : 0);
+        return LibraryName(fileName, windows, windows ? (int)GetACP() : 0);
     }
 
     // Opens any file name: mode 'r' reads (VeskOpenR), 'w' writes, creating

@@ -1,8 +1,9 @@
 // File names in the marked form: the three bytes ESC % G, with which ISO
 // 2022 announces UTF-8, in front of a name in UTF-8. A host that can hand
-// over bytes alone names any file through it, whatever its code page holds;
-// no name that opens without the marker changes meaning, as no system's
-// names begin with a control character.
+// over bytes alone names any file through it, whatever its code page holds.
+// No name that opens on Windows changes meaning, as Windows refuses control
+// characters in names; on Linux a name that itself begins with the marker
+// is named by the marker in front of it.
 #ifndef VESK_PLATFORM_MARKED_NAMES_H
 #define VESK_PLATFORM_MARKED_NAMES_H
 

@@ -259,6 +259,17 @@ TEST_F(MarkedNameTest, OnLinuxTheBytesBehindTheMarkerAreTheName) {
     EXPECT_EQ(Contents(Marked(Below(file))), Contents(Below(file)));
   }
 }
+
+// A Linux name that itself begins with the marker is read as marked, and
+// is named with the marker in front of it.
+TEST_F(MarkedNameTest, OnLinuxANameBeginningWithTheMarkerIsNamedWithTheMarkerInFront) {
+  const std::string file = Below(Marked("x"));
+  const VeskHandle handle = VeskOpenW(Marked(file).c_str());
+  ASSERT_NE(handle, VESK_INVALID_HANDLE);
+  VeskClose(handle);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
+}
 #endif
 
 #if defined(_WIN32)

@@ -56,6 +56,7 @@ constexpr unsigned long ERROR_ALREADY_EXISTS = 183;
 constexpr unsigned long ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr unsigned long ERROR_NO_DATA = 232;
 constexpr unsigned long ERROR_NOACCESS = 998;
+constexpr unsigned long ERROR_INVALID_USER_BUFFER = 1784;
 constexpr unsigned long ERROR_NO_UNICODE_TRANSLATION = 1113;
 using Reason = int;
 // No call of the system sets it.
@@ -75,8 +76,9 @@ struct Row {
   std::function<void()> call;
   int linux_reason;
   unsigned long windows_reason;
-  // Where Wine passes on another code of its own: that one too.
-  unsigned long wine_reason = 0;
+  // A second code the system gives for the cause (Wine's own, or the other
+  // of two the table names): that one too.
+  unsigned long other_windows_reason = 0;
 };
 
 class ReasonsTest : public LibraryTest {
@@ -91,7 +93,8 @@ class ReasonsTest : public LibraryTest {
 #if defined(_WIN32)
       const Reason expected = static_cast<Reason>(row.windows_reason);
       const Reason reason = ReasonAfter(row.call);
-      if (row.wine_reason != 0 && reason == static_cast<Reason>(row.wine_reason)) {
+      if (row.other_windows_reason != 0 &&
+          reason == static_cast<Reason>(row.other_windows_reason)) {
         continue;
       }
       EXPECT_EQ(reason, expected) << row.cause;
@@ -223,8 +226,10 @@ TEST_F(ReasonsTest, OpensTheSystemRefusesLeaveItsReason) {
   const bool refused = true;
 #endif
   if (refused) {
-    CheckRows({{"a read-only file, for writing", [&] { VeskOpenW(read_only.c_str()); }, EACCES,
-                ERROR_ACCESS_DENIED}});
+    CheckRows({{"a read-only file, for writing: VeskOpenW", [&] { VeskOpenW(read_only.c_str()); },
+                EACCES, ERROR_ACCESS_DENIED},
+               {"a read-only file, for writing: VeskOpenRW", [&] { VeskOpenRW(read_only.c_str()); },
+                EACCES, ERROR_ACCESS_DENIED}});
   }
   VeskClose(held);
 #if defined(_WIN32)
@@ -236,6 +241,7 @@ TEST_F(ReasonsTest, TransfersAndQueriesTheSystemRefusesLeaveItsReason) {
   const VeskHandle writer = VeskOpenW(PathOf("w").c_str());
   const VeskHandle reader = MakeAndOpen(&VeskOpenR, "r", "read only");
   vesk_test::GuardedMemory memory(vesk_test::GuardPage::kReadOnly);
+  vesk_test::GuardedMemory unreadable(vesk_test::GuardPage::kNoAccess);
   const VeskHandle full_disk = VeskOpenRW("/dev/full");
   // Last: on Windows a value just closed names the next handle opened.
   const VeskHandle closed = ClosedHandle();
@@ -261,8 +267,11 @@ TEST_F(ReasonsTest, TransfersAndQueriesTheSystemRefusesLeaveItsReason) {
        ERROR_ACCESS_DENIED},
       {"no write access: VeskSetEOF", [&] { VeskSetEOF(reader); }, EINVAL, ERROR_ACCESS_DENIED,
        ERROR_INVALID_PARAMETER},
-      {"memory the system will not write to", [&] { VeskRead(reader, memory.GuardStart(), 0, 4); },
-       EFAULT, ERROR_NOACCESS},
+      {"memory the system will not use: VeskRead",
+       [&] { VeskRead(reader, memory.GuardStart(), 0, 4); }, EFAULT, ERROR_NOACCESS},
+      {"memory the system will not use: VeskWrite",
+       [&] { VeskWrite(writer, unreadable.GuardStart(), 0, 4); }, EFAULT, ERROR_NOACCESS,
+       ERROR_INVALID_USER_BUFFER},
   };
   if (full_disk != VESK_INVALID_HANDLE) {
     rows.push_back(

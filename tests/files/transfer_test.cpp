@@ -9,8 +9,10 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -209,6 +211,45 @@ TEST_F(TransferTest, AReadAtTheEndReturnsAtOnceWhateverTheHostsErrnoHolds) {
       step += 10;
     }
     return 0;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+}
+
+void IgnoreAlarm(int) {}
+
+// A host bounds a write to a pipe nobody drains with one alarm of its own
+// (no SA_RESTART). The alarm ends the wait: before any byte the write
+// returns 0 with EINTR, part of the way it returns what the pipe took, and
+// it does not wait on for the rest. In a child, which a watchdog ends
+// should the write wait on.
+TEST_F(TransferTest, AHostsSignalEndsAWriteThatWaitsOnAPipe) {
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+      _exit(90);
+    }).detach();
+    int ends[2];
+    if (pipe(ends) != 0) {
+      return 1;
+    }
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
+    const VeskHandle writer = VeskOpenW(name.c_str());
+    struct sigaction action = {};
+    action.sa_handler = &IgnoreAlarm;
+    sigaction(SIGALRM, &action, nullptr);
+    const std::vector<char> bytes(1 << 20, 'p');
+    const itimerval once = {{0, 0}, {0, 100000}};
+    setitimer(ITIMER_REAL, &once, nullptr);
+    errno = 9999;
+    const std::uint32_t part = VeskWrite(writer, bytes.data(), 0, 1 << 20);
+    if (part == 0 || part >= (1u << 20) || errno != 9999) {
+      return 2;
+    }
+    setitimer(ITIMER_REAL, &once, nullptr);
+    if (VeskWrite(writer, bytes.data(), 0, 1 << 20) != 0 || errno != EINTR) {
+      return 3;
+    }
+    return vesk_test::TrackedPosition(writer) == part ? 0 : 4;
   });
   EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
 }

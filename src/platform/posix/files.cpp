@@ -116,6 +116,18 @@ int WindowsRefusal(const struct stat& status) {
   return S_ISDIR(status.st_mode) ? EISDIR : EACCES;
 }
 
+// Where a move the system made leaves the pointer, stored as SetFilePointer
+// stores it.
+bool MovedTo(std::uint64_t position, std::uint32_t* distance_high, std::uint32_t* position_low) {
+  if (distance_high != nullptr) {
+    *distance_high = static_cast<std::uint32_t>(position >> 32);
+  }
+  if (position_low != nullptr) {
+    *position_low = static_cast<std::uint32_t>(position);
+  }
+  return true;
+}
+
 // The pointer of anything but a regular file, out of the way of the moves
 // in files. A device that takes every move and stays at 0 (/dev/null,
 // /dev/zero) is given the whole position asked for, as Windows keeps it for
@@ -128,14 +140,7 @@ int WindowsRefusal(const struct stat& status) {
   if (lseek(descriptor, static_cast<off_t>(target), SEEK_SET) < 0) {
     return false;
   }
-  const auto position = static_cast<std::uint64_t>(target);
-  if (distance_high != nullptr) {
-    *distance_high = static_cast<std::uint32_t>(position >> 32);
-  }
-  if (position_low != nullptr) {
-    *position_low = static_cast<std::uint32_t>(position);
-  }
-  return true;
+  return MovedTo(static_cast<std::uint64_t>(target), distance_high, position_low);
 }
 
 }  // namespace
@@ -273,14 +278,7 @@ bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32
   if (moved_to < 0) {
     return false;
   }
-  const auto position = static_cast<std::uint64_t>(moved_to);
-  if (distance_high != nullptr) {
-    *distance_high = static_cast<std::uint32_t>(position >> 32);
-  }
-  if (position_low != nullptr) {
-    *position_low = static_cast<std::uint32_t>(position);
-  }
-  return true;
+  return MovedTo(static_cast<std::uint64_t>(moved_to), distance_high, position_low);
 }
 
 std::int32_t SetSystemEndOfFile(Handle handle) {

@@ -57,17 +57,16 @@ ssize_t MovePiece(const Transfer& transfer, std::uint32_t done, std::uint32_t pi
 }
 
 // Whether a piece that moved result bytes of piece lets the transfer go on.
-// A write goes on as long as the system takes bytes, as WriteFile does: a
-// piece cut short (a signal on a file system that lets one in, a pipe's
-// reader that took part of it) is followed by the rest, and the system
-// itself says why a write stops (ENOSPC, EFBIG, EPIPE). A regular file is
-// read on to its end; anything else while each piece comes back whole, so a
-// pipe gives what one call brings, as ReadFile on a pipe does.
+// A regular file is read and written on to the whole count: a piece cut
+// short (by a signal on a file system that lets one in, network or FUSE
+// ones) is followed by the rest, and the system itself says why a transfer
+// stops (the end of the file, ENOSPC, EFBIG). Anything else goes on while
+// each piece comes back whole: a pipe, FIFO or terminal gives or takes less
+// than asked only when it has no more at hand or a host's signal ended the
+// wait, and the transfer ends there, as ReadFile on a pipe gives what is
+// there.
 bool GoesOn(const Transfer& transfer, ssize_t result, std::uint32_t piece) {
-  if (transfer.direction == Direction::kWrite || transfer.regular_file) {
-    return result > 0;
-  }
-  return result == static_cast<ssize_t>(piece);
+  return transfer.regular_file ? result > 0 : result == static_cast<ssize_t>(piece);
 }
 
 // The transfer from its first call on, result being what that call gave.

@@ -88,7 +88,7 @@ std::uintptr_t __stack_chk_guard = vesk::platform::kGuardBeforeAttach;
 
 namespace vesk::platform {
 
-// As Microsoft's runtime chooses its cookie: what the process cannot know
+// Much as Microsoft's runtime chooses its cookie: what the process cannot know
 // in advance, mixed (the time, the performance counter, the process and
 // thread ids, the address of the DLL and of this frame, which address
 // space layout randomization moves).

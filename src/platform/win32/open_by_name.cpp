@@ -75,6 +75,18 @@ bool ShorterThanMaxPath(const char* name) {
   return false;
 }
 
+// The name widened into wide_name: its units without the NUL, or -1 with
+// the conversion's reason, 206 (ERROR_FILENAME_EXCED_RANGE) for a name
+// longer than the system's longest.
+int Widened(UINT code_page, const char* name) {
+  const int units =
+      MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name, -1, wide_name, kLongestName + 1);
+  if (units == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  }
+  return units - 1;
+}
+
 Handle CreateWide(const wchar_t* name, DWORD access, DWORD sharing, DWORD creation) {
   return FromSystem(
       CreateFileW(name, access, sharing, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -94,19 +106,12 @@ Handle OpenPlainName(const char* name, DWORD access, DWORD sharing, DWORD creati
   if (name != nullptr) {
     const bool short_name = ShorterThanMaxPath(name);
     if (!(short_name && IsAbsolute(name))) {
-      const UINT code_page = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-      const int units = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name, -1, wide_name,
-                                            kLongestName + 1);
-      if (units == 0 && !short_name) {
-        // Longer than any name the system takes (206), or bytes the code
-        // page lacks (1113, as the conversion leaves it).
-        if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-          SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        }
-        return kInvalidHandle;
+      const int units = Widened(AreFileApisANSI() ? CP_ACP : CP_OEMCP, name);
+      if (units < 0 && !short_name) {
+        return kInvalidHandle;  // 206, or 1113 for bytes the code page lacks
       }
-      if (units > 0) {
-        if (const wchar_t* long_name = LongRoadName(wide_name, static_cast<DWORD>(units - 1))) {
+      if (units >= 0) {
+        if (const wchar_t* long_name = LongRoadName(wide_name, static_cast<DWORD>(units))) {
           return CreateWide(long_name, access, sharing, creation);
         }
       }
@@ -117,23 +122,20 @@ Handle OpenPlainName(const char* name, DWORD access, DWORD sharing, DWORD creati
 }
 
 // A name in UTF-8 behind the marker. Refused before the system is asked
-// when it is no strict UTF-8 (what the conversion leaves: 1113) or longer
-// than the system's longest name (206), so that no guessed name is created
-// or emptied; the same check as on every build, so that one host script
-// meets the same refusals everywhere.
+// when it is no strict UTF-8 (1113, what the conversion leaves for such
+// text) or longer than the system's longest name (206), so that no guessed
+// name is created or emptied; the same check as on every build, so that
+// one host script meets the same refusals everywhere.
 Handle OpenMarkedName(const char* utf8, DWORD access, DWORD sharing, DWORD creation) {
   if (!IsStrictUtf8(utf8)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return kInvalidHandle;
   }
-  const int units =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide_name, kLongestName + 1);
-  if (units == 0) {
-    SetLastError(GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ERROR_FILENAME_EXCED_RANGE
-                                                             : ERROR_NO_UNICODE_TRANSLATION);
+  const int units = Widened(CP_UTF8, utf8);
+  if (units < 0) {
     return kInvalidHandle;
   }
-  const wchar_t* long_name = LongRoadName(wide_name, static_cast<DWORD>(units - 1));
+  const wchar_t* long_name = LongRoadName(wide_name, static_cast<DWORD>(units));
   return CreateWide(long_name != nullptr ? long_name : wide_name, access, sharing, creation);
 }
 
