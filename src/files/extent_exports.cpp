@@ -66,7 +66,11 @@ bool MoveToPositionRead(VeskHandle handle) {
 // instructions on i386).
 [[gnu::cold]] VeskHandle SeekToOtherText(VeskHandle handle) {
   if (!vesk::ParseOtherText(vesk::NumberBuffer)) {
+    // The library's own refusal: the echo's question to the system, which
+    // a handle that is not open fails, leaves the host's error code.
+    const std::uint32_t hosts_code = vesk::platform::CurrentErrorCode();
     EchoPositionInForce(handle);
+    vesk::platform::RestoreErrorCode(hosts_code);
   } else if (MoveToPositionRead(handle)) {
     vesk::FormatDecimal(vesk::NumberBuffer);
   }

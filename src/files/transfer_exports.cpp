@@ -32,19 +32,19 @@ std::uintptr_t TransferAddress(const void* base, std::uint32_t offset) {
   return reinterpret_cast<std::uintptr_t>(base) + offset;
 }
 
-// A read that moved fewer bytes than asked, or failed. Out of line, so
-// that the reads that move it all keep nothing else across the system call
-// (saves a VeskRead of 512 bytes 2 instructions on x86-64, 1 on i386).
+// A read that moved fewer bytes than asked, or failed: out of line, so that
+// the reads that move it all keep nothing else across the system call.
 [[gnu::noinline]] std::uint32_t FinishShortRead(VeskHandle handle, char* destination,
                                                 std::uint32_t count,
                                                 vesk::platform::TransferOutcome outcome) {
   const std::uint32_t moved = vesk::TransferCount;
   vesk::TakeBackAdvance(vesk::FindSlot(handle), count, moved);
-  // Memory the system would not write to (or a null address, which it
-  // refuses too) has no room for the NUL either: storing it there would
-  // fault inside the library.
-  if (destination != nullptr && outcome != vesk::platform::TransferOutcome::kMemoryRefused) {
-    destination[moved] = '\0';
+  // Memory the system would not use has no room for the NUL. Where the read
+  // stopped short the system wrote nothing, so it is asked before the NUL
+  // goes there: a pipe's read stops at memory that ends, and a store there
+  // would fault inside the library.
+  if (outcome != vesk::platform::TransferOutcome::kMemoryRefused) {
+    vesk::platform::StoreNulIfWritable(destination + moved);
   }
   return moved;
 }

@@ -56,11 +56,19 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
 enum class TransferOutcome { kDone, kRefused, kMemoryRefused };
 
 // ReadFile and WriteFile, synchronous. *moved receives the number of bytes
-// moved in every case (0 on failure) before anything else happens.
+// moved in every case: 0 when the system refused the transfer, and what
+// moved before it refused the rest.
 TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t count,
                                std::uint32_t* moved);
 TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
                                 std::uint32_t* moved);
+
+// ReadProcessMemory of one NUL byte into address, in the calling process:
+// the system stores it there unless it will not write there, and then says
+// so (false, ERROR_NOACCESS, EFAULT) instead of faulting. For the NUL behind
+// a read that moved fewer bytes than asked: the system wrote nothing there,
+// so it never said that it may.
+bool StoreNulIfWritable(char* address);
 
 // CloseHandle: nonzero when the handle was closed, 0 when not.
 std::int32_t CloseSystemHandle(Handle handle);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -15,6 +17,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -24,6 +27,7 @@
 
 #include "files/file_table.h"
 #include "platform/system.h"
+#include "support/guarded_memory.h"
 #include "support/library_test.h"
 #include "vesk.h"
 
@@ -186,6 +190,107 @@ TEST_F(TransferTest, ALargeTransferIsMovedWhole) {
   EXPECT_TRUE(back == data);
 }
 
+// A read that stops short of its count right where the host's memory ends:
+// the system wrote nothing at the NUL's byte, and a store there would
+// fault. The host lives: the bytes read are in its buffer and counted, no
+// NUL is stored, and the reason is the system's refusal of that memory.
+// Windows checks the whole range first and may refuse the read instead (0
+// bytes, nothing taken from the pipe). The data fills the memory exactly,
+// and the count asks for a page more.
+#if defined(_WIN32)
+constexpr unsigned long kMemoryRefusedReason = ERROR_NOACCESS;
+#else
+constexpr int kMemoryRefusedReason = EFAULT;
+#endif
+
+class ShortReadIntoRefusedMemoryTest : public TransferTest,
+                                       public ::testing::WithParamInterface<bool> {};
+
+// A read of 0 bytes asks the system for nothing, so its NUL alone is
+// where the memory may end: the address itself.
+TEST_F(TransferTest, AReadOfZeroBytesIntoMemoryTheSystemRefusesStoresNothing) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "f", "abc");
+  vesk_test::GuardedMemory memory;
+  errno = 9999;
+  EXPECT_EQ(VeskRead(handle, memory.GuardStart(), 0, 0), 0u);
+#if defined(_WIN32)
+  EXPECT_EQ(GetLastError(), kMemoryRefusedReason);
+#else
+  EXPECT_EQ(errno, kMemoryRefusedReason);
+#endif
+  char buffer[4] = {};
+  EXPECT_EQ(VeskRead(handle, buffer, 0, 3), 3u);
+}
+
+TEST_P(ShortReadIntoRefusedMemoryTest, KeepsTheBytesAndStoresNoNul) {
+  const bool from_pipe = GetParam();
+  constexpr std::uint32_t kData = 4096;
+  std::string data(kData, '\0');
+  for (std::size_t k = 0; k < data.size(); ++k) {
+    data[k] = static_cast<char>('A' + k % 26);
+  }
+  VeskHandle handle = 0;
+#if defined(_WIN32)
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (from_pipe) {
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 2 * kData));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(write_end, data.data(), kData, &written, nullptr));
+    handle = static_cast<VeskHandle>(reinterpret_cast<std::uintptr_t>(read_end));
+  }
+#else
+  int ends[2] = {-1, -1};
+  if (from_pipe) {
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], data.data(), kData), static_cast<ssize_t>(kData));
+    handle = VeskOpenR(("/proc/self/fd/" + std::to_string(ends[0])).c_str());
+    close(ends[0]);
+  }
+#endif
+  if (!from_pipe) {
+    handle = MakeAndOpen(&VeskOpenR, "f", data);
+  }
+  ASSERT_NE(handle, VESK_INVALID_HANDLE);
+  vesk_test::GuardedMemory memory;
+  unsigned char* buffer = memory.Tail(kData);
+  errno = 9999;
+  const std::uint32_t read = VeskRead(handle, buffer, 0, 2 * kData);
+#if defined(_WIN32)
+  const unsigned long reason = GetLastError();
+#else
+  const int reason = errno;
+#endif
+  EXPECT_EQ(reason, kMemoryRefusedReason);
+#if defined(_WIN32)
+  EXPECT_TRUE(read == kData || read == 0) << read;
+#else
+  EXPECT_EQ(read, kData);
+#endif
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), data.substr(0, read));
+  if (from_pipe) {
+    // What was not read is still there for the next read, which the closed
+    // writing end keeps from waiting.
+#if defined(_WIN32)
+    CloseHandle(write_end);
+#else
+    close(ends[1]);
+#endif
+    char rest[kData + 1] = {};
+    EXPECT_EQ(VeskRead(handle, rest, 0, kData), kData - read);
+#if defined(_WIN32)
+    CloseHandle(read_end);
+#else
+    VeskClose(handle);
+#endif
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PipesAndFiles, ShortReadIntoRefusedMemoryTest, ::testing::Bool(),
+                         [](const auto& test) {
+                           return std::string(test.param ? "FromAPipe" : "FromAFileAtItsEnd");
+                         });
+
 #if !defined(_WIN32)
 // A host's errno may already hold EINTR, left by a call of its own. A read
 // at the end of a file still returns 0 at once: only a call the system says
@@ -215,17 +320,31 @@ TEST_F(TransferTest, AReadAtTheEndReturnsAtOnceWhateverTheHostsErrnoHolds) {
   EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
 }
 
-void IgnoreAlarm(int) {}
+void CountTick(int) {}
 
-// A host bounds a write to a pipe nobody drains with one alarm of its own
-// (no SA_RESTART). The alarm ends the wait: before any byte the write
-// returns 0 with EINTR, part of the way it returns what the pipe took, and
-// it does not wait on for the rest. In a child, which a watchdog ends
-// should the write wait on.
-TEST_F(TransferTest, AHostsSignalEndsAWriteThatWaitsOnAPipe) {
+// A write to a pipe while the host's timer ticks. The system cuts a pipe
+// write short at any signal of the host's, SA_RESTART or not, and WriteFile
+// on a pipe writes it all, so the write goes on with the rest; it ends only
+// where a piece waits and the signal comes before any byte of it moved,
+// which with SA_RESTART the system makes again. In a child, with a
+// watchdog should the write wait on; the reader, when there is one, drains
+// the pipe more slowly than the write fills it, and never takes a tick.
+struct TickCase {
+  const char* name;
+  bool restarts;  // the handler has SA_RESTART
+  bool drains;    // a reader drains the pipe
+  long tick_microseconds;
+};
+
+class PipeWriteUnderSignalsTest : public TransferTest,
+                                  public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(PipeWriteUnderSignalsTest, GoesOnAfterEachPieceTheSignalsCutShort) {
+  const TickCase& c = GetParam();
+  constexpr std::uint32_t kCount = 4u << 20;
   const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
     std::thread([] {
-      std::this_thread::sleep_for(std::chrono::seconds(10));
+      std::this_thread::sleep_for(std::chrono::seconds(20));
       _exit(90);
     }).detach();
     int ends[2];
@@ -234,25 +353,156 @@ TEST_F(TransferTest, AHostsSignalEndsAWriteThatWaitsOnAPipe) {
     }
     const std::string name = "/proc/self/fd/" + std::to_string(ends[1]);
     const VeskHandle writer = VeskOpenW(name.c_str());
-    struct sigaction action = {};
-    action.sa_handler = &IgnoreAlarm;
-    sigaction(SIGALRM, &action, nullptr);
-    const std::vector<char> bytes(1 << 20, 'p');
-    const itimerval once = {{0, 0}, {0, 100000}};
-    setitimer(ITIMER_REAL, &once, nullptr);
-    errno = 9999;
-    const std::uint32_t part = VeskWrite(writer, bytes.data(), 0, 1 << 20);
-    if (part == 0 || part >= (1u << 20) || errno != 9999) {
+    close(ends[1]);
+    if (writer == VESK_INVALID_HANDLE) {
       return 2;
     }
-    setitimer(ITIMER_REAL, &once, nullptr);
-    if (VeskWrite(writer, bytes.data(), 0, 1 << 20) != 0 || errno != EINTR) {
-      return 3;
+    std::vector<char> bytes(kCount);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      bytes[k] = static_cast<char>(k * 131 + (k >> 16));
     }
-    return vesk_test::TrackedPosition(writer) == part ? 0 : 4;
+    // The reader starts with SIGALRM held back, so the ticks reach the
+    // writer.
+    sigset_t alarm_only;
+    sigemptyset(&alarm_only);
+    sigaddset(&alarm_only, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
+    std::vector<char> received;
+    std::thread reader;
+    if (c.drains) {
+      reader = std::thread([&] {
+        std::vector<char> chunk(4096);
+        for (ssize_t got; (got = read(ends[0], chunk.data(), chunk.size())) > 0;) {
+          received.insert(received.end(), chunk.begin(), chunk.begin() + got);
+          std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+      });
+    }
+    pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
+    struct sigaction action = {};
+    action.sa_handler = &CountTick;
+    action.sa_flags = c.restarts ? SA_RESTART : 0;
+    sigaction(SIGALRM, &action, nullptr);
+    const itimerval ticks = {{0, c.tick_microseconds}, {0, c.tick_microseconds}};
+    setitimer(ITIMER_REAL, &ticks, nullptr);
+    errno = 9999;
+    const std::uint32_t written = VeskWrite(writer, bytes.data(), 0, kCount);
+    const int reason = errno;
+    // Then a write into a pipe that is still full.
+    const std::uint32_t second = c.drains ? 0 : VeskWrite(writer, bytes.data(), 0, kCount);
+    const int second_reason = errno;
+    const itimerval stop = {};
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    const std::int64_t position = vesk_test::TrackedPosition(writer);
+    VeskClose(writer);
+    if (c.drains) {
+      reader.join();
+    } else {
+      const int capacity = fcntl(ends[0], F_GETPIPE_SZ);
+      if (written != static_cast<std::uint32_t>(capacity)) {
+        return 10;  // the first piece fills the pipe, and the next one waits
+      }
+      if (second != 0 || second_reason != EINTR) {
+        return 11;  // nothing fits: the signal ends the wait before any byte
+      }
+    }
+    if (c.drains && c.restarts && written != kCount) {
+      return 20;  // with SA_RESTART no piece ends the write
+    }
+    if (written == 0 || reason != 9999) {
+      return 30;  // part of the way or whole: what moved, and the host's errno
+    }
+    if (position != static_cast<std::int64_t>(written)) {
+      return 31;  // the position moved by what moved
+    }
+    if (c.drains && (received.size() != written ||
+                     !std::equal(received.begin(), received.end(), bytes.begin()))) {
+      return 40;  // the reader has exactly what the write says it moved
+    }
+    return 0;
   });
   EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostsTimers, PipeWriteUnderSignalsTest,
+    ::testing::Values(TickCase{"ADrainedPipeWithSaRestart", true, true, 1000},
+                      TickCase{"ADrainedPipeWithoutSaRestart", false, true, 1000},
+                      TickCase{"AFullPipeWithoutSaRestart", false, false, 100000}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A reader that leaves part of the way through a write: the system takes
+// what it took, raises SIGPIPE at once and refuses the rest. The host,
+// with SIGPIPE's default in force, lives and is told what moved, with
+// EPIPE; no SIGPIPE is left for it. One it held back itself before the
+// write is its own, and stays pending. In a child, which the signal would
+// end.
+class ReaderLeavesTest : public TransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReaderLeavesTest, TheWriteEndsWithWhatMovedAndTheHostLives) {
+  const bool host_holds_it_back = GetParam();
+  constexpr std::uint32_t kCount = 4u << 20;
+  constexpr std::size_t kTaken = 200000;
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t broken_pipe;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    if (host_holds_it_back) {
+      pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
+    }
+    int ends[2];
+    if (pipe(ends) != 0) {
+      return 1;
+    }
+    const VeskHandle writer = VeskOpenW(("/proc/self/fd/" + std::to_string(ends[1])).c_str());
+    close(ends[1]);
+    std::thread reader([&] {
+      std::vector<char> chunk(4096);
+      for (std::size_t taken = 0; taken < kTaken;) {
+        const ssize_t got = read(ends[0], chunk.data(), chunk.size());
+        if (got <= 0) {
+          break;
+        }
+        taken += static_cast<std::size_t>(got);
+      }
+      close(ends[0]);
+    });
+    const std::vector<char> bytes(kCount, 'p');
+    errno = 9999;
+    const std::uint32_t written = VeskWrite(writer, bytes.data(), 0, kCount);
+    const int reason = errno;
+    reader.join();
+    sigset_t pending;
+    sigpending(&pending);
+    if (written < kTaken || written >= kCount) {
+      return 2;
+    }
+    if (reason != EPIPE) {
+      return 3;
+    }
+    if ((sigismember(&pending, SIGPIPE) == 1) != host_holds_it_back) {
+      return 4;
+    }
+    if (vesk_test::TrackedPosition(writer) != static_cast<std::int64_t>(written)) {
+      return 5;
+    }
+    VeskClose(writer);
+    if (host_holds_it_back) {
+      const struct timespec no_wait = {};
+      sigtimedwait(&broken_pipe, nullptr, &no_wait);
+      pthread_sigmask(SIG_UNBLOCK, &broken_pipe, nullptr);
+    }
+    return 0;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+}
+
+INSTANTIATE_TEST_SUITE_P(SigpipeHeldBackOrNot, ReaderLeavesTest, ::testing::Bool(),
+                         [](const auto& test) {
+                           return std::string(test.param ? "TheHostHoldsSigpipeBack"
+                                                         : "SigpipesDefaultInForce");
+                         });
 
 // Linux moves at most 0x7ffff000 bytes a call, and the layer at most 2^30:
 // a larger transfer takes several, each asking for what is left from where

@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "platform/posix/handle_table.h"
-#include "platform/posix/transfers.h"
 #include "platform/system.h"
 #include "support/child_process.h"
 #include "support/scratch_directory.h"
+#include "support/system_faults.h"
 
 namespace {
 
@@ -382,19 +382,17 @@ TEST_F(PosixFilesTest, DescriptorsAreNotInheritedByPrograms) {
 
 // A regular file's transfer that the system cuts short part of the way (a
 // signal on a file system that lets one in, as NFS with intr or FUSE do)
-// goes on with the rest, as ReadFile and WriteFile do, and no reason is made
-// up. The test makes the first call itself, for part of the bytes or
-// interrupted before any, and hands its result to the layer, as the layer's
-// own first call would.
+// goes on with the rest, as ReadFile and WriteFile do; and as the transfer
+// succeeds, the host's errno stays, not the interruption's.
 struct CutShortCase {
   const char* name;
   bool writes;
-  ssize_t first_call_moves;  // -1: interrupted by a signal before any byte
+  vesk_test::SystemFault first_call;
 };
 
 class CutShortTest : public PosixFilesTest, public ::testing::WithParamInterface<CutShortCase> {};
 
-TEST_P(CutShortTest, GoesOnWithTheRest) {
+TEST_P(CutShortTest, GoesOnWithTheRestAndLeavesTheHostsErrno) {
   const CutShortCase& c = GetParam();
   std::string bytes(100000, '\0');
   for (std::size_t k = 0; k < bytes.size(); ++k) {
@@ -407,34 +405,36 @@ TEST_P(CutShortTest, GoesOnWithTheRest) {
   const Handle handle =
       platform::OpenSystemFile(path.c_str(), kReadWrite, kShareAll, platform::kOpenAlways);
   ASSERT_NE(handle, kInvalidHandle);
-  const int descriptor = vesk::platform::posix::FindOpenHandle(handle)->descriptor;
   std::string buffer(bytes.size(), '-');
-  char* const transfer = c.writes ? bytes.data() : buffer.data();
-  ssize_t first = -1;
-  errno = EINTR;
-  if (c.first_call_moves >= 0) {
-    const auto piece = static_cast<std::size_t>(c.first_call_moves);
-    first = c.writes ? write(descriptor, transfer, piece) : read(descriptor, transfer, piece);
-    ASSERT_EQ(first, c.first_call_moves);
-  }
   const auto count = static_cast<std::uint32_t>(bytes.size());
   std::uint32_t moved = 0;
-  const TransferOutcome outcome =
-      c.writes ? vesk::platform::posix::FinishFirstWrite(handle, transfer, count, first, &moved)
-               : vesk::platform::posix::FinishFirstRead(handle, transfer, count, first, &moved);
-  EXPECT_EQ(outcome, TransferOutcome::kDone) << "errno " << errno;
+  TransferOutcome outcome = TransferOutcome::kRefused;
+  {
+    vesk_test::SystemFaults faults(c.first_call);
+    errno = 9999;
+    outcome = c.writes ? platform::WriteSystemFile(handle, bytes.data(), count, &moved)
+                       : platform::ReadSystemFile(handle, buffer.data(), count, &moved);
+    EXPECT_EQ(errno, 9999);
+    EXPECT_EQ(vesk_test::FaultsMet(c.first_call.call), 1);
+  }
+  EXPECT_EQ(outcome, TransferOutcome::kDone);
   EXPECT_EQ(moved, count);
   platform::CloseSystemHandle(handle);
   EXPECT_EQ(c.writes ? ReadFileBytes(path) : buffer, bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(RegularFiles, CutShortTest,
-                         ::testing::Values(CutShortCase{"AWriteAfterPartOfTheBytes", true, 30000},
-                                           CutShortCase{"AWriteInterruptedBeforeAnyByte", true, -1},
-                                           CutShortCase{"AReadAfterPartOfTheBytes", false, 30000},
-                                           CutShortCase{"AReadInterruptedBeforeAnyByte", false,
-                                                        -1}),
-                         [](const auto& test) { return std::string(test.param.name); });
+using vesk_test::SystemCall;
+INSTANTIATE_TEST_SUITE_P(
+    RegularFiles, CutShortTest,
+    ::testing::Values(
+        CutShortCase{
+            "AWriteAfterPartOfTheBytes", true, {.call = SystemCall::kWrite, .most = 30000}},
+        CutShortCase{
+            "AWriteInterruptedBeforeAnyByte", true, {.call = SystemCall::kWrite, .error = EINTR}},
+        CutShortCase{"AReadAfterPartOfTheBytes", false, {.call = SystemCall::kRead, .most = 30000}},
+        CutShortCase{
+            "AReadInterruptedBeforeAnyByte", false, {.call = SystemCall::kRead, .error = EINTR}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PosixFilesTest, AWriteToAFullDiskMovesNothing) {
   const Handle handle = platform::OpenSystemFile("/dev/full", platform::kGenericWrite, kShareAll,

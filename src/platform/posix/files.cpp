@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/marked_names.h"
 #include "platform/posix/error_number.h"
@@ -54,7 +57,8 @@ int OpenWaitingForLease(const char* name, int flags) {
 
 struct OpenedFile {
   int descriptor;
-  bool created;  // by this open, so Windows' read-only rule does not apply
+  bool created;      // by this open, so Windows' read-only rule does not apply
+  const char* name;  // of the file opened: a link's target once one is followed
 };
 
 // A host that closed its standard input, output or error would get the
@@ -62,38 +66,84 @@ struct OpenedFile {
 // file is never kept there: it moves to the lowest free descriptor from 3
 // on, the same open file description (which the sharing marks belong to).
 // -1, with the reason, when there is none; the first descriptor is closed
-// either way.
+// either way. F_DUPFD_CLOEXEC refuses a lowest descriptor at or past the
+// limit of open files with EINVAL: that is the limit met, EMFILE, as open
+// itself reports it.
 int AboveStandardStreams(int descriptor) {
   if (descriptor < 0 || descriptor > STDERR_FILENO) {
     return descriptor;
   }
   const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int reason = errno;
+  const int reason = errno == EINVAL ? EMFILE : errno;
   close(descriptor);
   errno = reason;
   return moved;
 }
 
+// Linux follows at most 40 symbolic links in a name.
+constexpr int kMostLinksFollowed = 40;
+
+// What a symbolic link holds, and the name of what it points to: in static
+// storage, like all the library's state (calls never overlap).
+char link_contents[PATH_MAX];
+char link_target[PATH_MAX];
+
+// The name of what the symbolic link at name points to, made as the system
+// follows it: an absolute target as it is, a relative one from the link's
+// folder. nullptr, with the reason, when the link cannot be read (EINVAL:
+// name is no link) or the name would be too long.
+const char* LinkTarget(const char* name) {
+  const ssize_t length = readlink(name, link_contents, sizeof link_contents);
+  if (length < 0) {
+    return nullptr;
+  }
+  std::size_t folder = 0;
+  if (link_contents[0] != '/') {
+    for (std::size_t k = 0; name[k] != '\0'; ++k) {
+      folder = name[k] == '/' ? k + 1 : folder;
+    }
+  }
+  const auto contents = static_cast<std::size_t>(length);
+  if (folder + contents >= sizeof link_target) {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+  // name may be the target found before, which already begins with its
+  // folder.
+  std::memmove(link_target, name, folder);
+  std::memcpy(link_target + folder, link_contents, contents);
+  link_target[folder + contents] = '\0';
+  return link_target;
+}
+
 // Whether the open made the file itself decides which rules apply to it
 // and what a refused open must take away again, so the file is created
-// exclusively or opened as it is.
+// exclusively or opened as it is. A symbolic link to nothing is there and
+// missing at once: its target is created the same way, by its own name.
 OpenedFile OpenOrCreate(const char* name, int flags, std::uint32_t creation) {
   if (creation == kOpenExisting) {
-    return OpenedFile{OpenWaitingForLease(name, flags), false};
+    return OpenedFile{OpenWaitingForLease(name, flags), false, name};
   }
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt <= kMostLinksFollowed; ++attempt) {
     const int created = OpenWaitingForLease(name, flags | O_CREAT | O_EXCL);
     if (created >= 0 || errno != EEXIST) {
-      return OpenedFile{created, created >= 0};
+      return OpenedFile{created, created >= 0, name};
     }
     const int existing = OpenWaitingForLease(name, flags);
     if (existing >= 0 || errno != ENOENT) {
-      return OpenedFile{existing, false};
+      return OpenedFile{existing, false, name};
     }
-    // Removed in between; or a symbolic link to nothing, which the
-    // fallback below creates the target of.
+    const char* target = LinkTarget(name);
+    if (target != nullptr) {
+      name = target;
+    } else if (errno != EINVAL && errno != ENOENT) {
+      return OpenedFile{-1, false, name};
+    }
+    // Otherwise no link (any more): a file removed in between, which the
+    // next attempt creates.
   }
-  return OpenedFile{OpenWaitingForLease(name, flags | O_CREAT), false};
+  errno = ELOOP;
+  return OpenedFile{-1, false, name};
 }
 
 // Windows refuses what POSIX allows here: a directory is no file, and a file
@@ -198,7 +248,7 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
   }
   if (refusal != 0) {
     if (opened.created && !shared_out) {
-      unlink(name);
+      unlink(opened.name);
     }
     if (descriptor >= 0) {
       close(descriptor);
@@ -211,9 +261,9 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
 
 std::int32_t CloseSystemHandle(Handle handle) {
   const int hosts_errno = errno;
-  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  const posix::OpenHandle* open = posix::FindOpenHandleOrRefuse(handle);
   if (open == nullptr) {
-    return posix::FailedFor(EBADF, 0);
+    return 0;
   }
   const int descriptor = open->descriptor;
   posix::ReleaseHandle(handle);
@@ -227,9 +277,9 @@ std::int32_t CloseSystemHandle(Handle handle) {
 // alone when they succeed, so the host's needs no keeping there.
 bool GetSystemFileSize(Handle handle, std::uint32_t* size_low, std::uint32_t* size_high) {
   *size_low = kInvalidFileSize;
-  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  const posix::OpenHandle* open = posix::FindOpenHandleOrRefuse(handle);
   if (open == nullptr) {
-    return posix::FailedFor(EBADF, false);
+    return false;
   }
   if (fstat(open->descriptor, &size_status) != 0) {
     return false;
@@ -242,9 +292,9 @@ bool GetSystemFileSize(Handle handle, std::uint32_t* size_low, std::uint32_t* si
 
 bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32_t* distance_high,
                           std::uint32_t method, std::uint32_t* position_low) {
-  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  const posix::OpenHandle* open = posix::FindOpenHandleOrRefuse(handle);
   if (open == nullptr) {
-    return posix::FailedFor(EBADF, false);
+    return false;
   }
   const int descriptor = open->descriptor;
   // Without a high half the low half is a signed 32-bit distance.
@@ -283,9 +333,9 @@ bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32
 
 std::int32_t SetSystemEndOfFile(Handle handle) {
   const int hosts_errno = errno;
-  const posix::OpenHandle* open = posix::FindOpenHandle(handle);
+  const posix::OpenHandle* open = posix::FindOpenHandleOrRefuse(handle);
   if (open == nullptr) {
-    return posix::FailedFor(EBADF, 0);
+    return 0;
   }
   const int descriptor = open->descriptor;
   const off_t position = lseek(descriptor, 0, SEEK_CUR);

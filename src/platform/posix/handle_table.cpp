@@ -1,6 +1,7 @@
 // The table of handle records behind the POSIX layer's handles.
 #include "platform/posix/handle_table.h"
 
+#include <cerrno>
 #include <cstdint>
 
 namespace vesk::platform::posix {
@@ -84,6 +85,14 @@ Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
 const OpenHandle* FindOpenHandle(Handle handle) {
   const HandleRecord& entry = records[(handle >> kRecordShift) & kRecordMask];
   return entry.open_handle == handle ? &entry.handle : nullptr;
+}
+
+const OpenHandle* FindOpenHandleOrRefuse(Handle handle) {
+  const OpenHandle* open = FindOpenHandle(handle);
+  if (open == nullptr) {
+    errno = EBADF;
+  }
+  return open;
 }
 
 void ReleaseHandle(Handle handle) {

@@ -33,6 +33,9 @@ void CancelHandleRecord(int record);
 Handle BindHandleRecord(int record, int descriptor, bool regular_file);
 // The record of an open handle, or nullptr for any other value.
 const OpenHandle* FindOpenHandle(Handle handle);
+// The same, and for any other value EBADF, as Windows refuses a handle it
+// does not know.
+const OpenHandle* FindOpenHandleOrRefuse(Handle handle);
 // Forgets an open handle; its descriptor is the caller's to close.
 void ReleaseHandle(Handle handle);
 

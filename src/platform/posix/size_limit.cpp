@@ -14,17 +14,19 @@ namespace {
 // value only the system writes.
 struct rlimit size_limit_answer;
 
-}  // namespace
-
+// The limit in force, RLIM_INFINITY when there is none. Unanswered (no
+// system refuses this question): no known limit.
 rlim_t SizeLimitInForce() {
-  // Unanswered (no system refuses this question): no known limit.
   if (getrlimit(RLIMIT_FSIZE, &size_limit_answer) != 0) {
     return RLIM_INFINITY;
   }
   return size_limit_answer.rlim_cur;
 }
 
-std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count, rlim_t limit) {
+}  // namespace
+
+std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count) {
+  const rlim_t limit = SizeLimitInForce();
   if (limit == RLIM_INFINITY) {
     return count;
   }

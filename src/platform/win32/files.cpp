@@ -40,6 +40,18 @@ TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t
       WriteFile(ToSystem(handle), source, count, reinterpret_cast<DWORD*>(moved), nullptr));
 }
 
+// Within the calling process ReadProcessMemory writes the byte as the
+// process itself would, and says so when it cannot instead of faulting.
+bool StoreNulIfWritable(char* address) {
+  static const char nul = '\0';
+  const DWORD hosts_error = GetLastError();
+  if (ReadProcessMemory(GetCurrentProcess(), &nul, address, 1, nullptr) == FALSE) {
+    return false;
+  }
+  SetLastError(hosts_error);
+  return true;
+}
+
 std::int32_t CloseSystemHandle(Handle handle) {
   return CloseHandle(ToSystem(handle));
 }

@@ -43,8 +43,10 @@ std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::ui
   if (show == nullptr) {
     return 0;
   }
+  // Only a button is an answer: a box that could not be shown gives 0, or
+  // under Wine -1.
   const int answer = show(nullptr, text, caption, style);
-  if (answer != 0) {
+  if (answer > 0) {
     SetLastError(hosts_error);
   }
   return answer;

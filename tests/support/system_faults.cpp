@@ -1,0 +1,236 @@
+// The wrappers of the system calls that the POSIX layer makes, and the faults
+// they let a test arm. Each name the layer's objects call resolves here
+// (__wrap_read for read, ...), and __real_read is the C library's own.
+#include "support/system_faults.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+
+namespace vesk_test {
+
+namespace {
+
+constexpr int kMostFaults = 8;
+constexpr int kSystemCalls = static_cast<int>(SystemCall::kClockGettime) + 1;
+
+struct ArmedFault {
+  bool armed;
+  SystemFault fault;
+};
+
+// Per thread: constant-initialized, so no thread pays for setting it up.
+thread_local ArmedFault armed_faults[kMostFaults];
+thread_local int faults_met[kSystemCalls];
+
+// The fault this call meets, if any; counts the calls that pass first.
+const SystemFault* FaultFor(SystemCall call, int key) {
+  for (ArmedFault& armed : armed_faults) {
+    if (!armed.armed || armed.fault.call != call ||
+        (armed.fault.key != kAnyKey && armed.fault.key != key)) {
+      continue;
+    }
+    if (armed.fault.passing > 0) {
+      --armed.fault.passing;
+      return nullptr;
+    }
+    if (--armed.fault.times <= 0) {
+      armed.armed = false;
+    }
+    ++faults_met[static_cast<int>(call)];
+    return &armed.fault;
+  }
+  return nullptr;
+}
+
+// A transfer's count as the fault leaves it, or -1 with the fault's reason.
+ssize_t FaultedCount(SystemCall call, std::size_t* count) {
+  const SystemFault* fault = FaultFor(call, kAnyKey);
+  if (fault == nullptr) {
+    return 0;
+  }
+  if (fault->error != 0) {
+    errno = fault->error;
+    return -1;
+  }
+  if (*count > fault->most) {
+    *count = fault->most;
+  }
+  return 0;
+}
+
+// A call that fails with the fault's reason: true when it does.
+bool FailsFor(SystemCall call, int key) {
+  const SystemFault* fault = FaultFor(call, key);
+  if (fault == nullptr || fault->error == 0) {
+    return false;
+  }
+  errno = fault->error;
+  return true;
+}
+
+}  // namespace
+
+void ArmSystemFault(const SystemFault& fault) {
+  for (ArmedFault& armed : armed_faults) {
+    if (!armed.armed) {
+      armed = ArmedFault{true, fault};
+      return;
+    }
+  }
+}
+
+void ClearSystemFaults() {
+  for (ArmedFault& armed : armed_faults) {
+    armed.armed = false;
+  }
+  for (int& met : faults_met) {
+    met = 0;
+  }
+}
+
+int FaultsMet(SystemCall call) {
+  return faults_met[static_cast<int>(call)];
+}
+
+}  // namespace vesk_test
+
+using vesk_test::FailsFor;
+using vesk_test::FaultedCount;
+using vesk_test::kAnyKey;
+using vesk_test::SystemCall;
+
+extern "C" {
+
+ssize_t __real_read(int descriptor, void* bytes, size_t count);
+ssize_t __real___read_chk(int descriptor, void* bytes, size_t count, size_t room);
+ssize_t __real_write(int descriptor, const void* bytes, size_t count);
+int __real_open64(const char* name, int flags, ...);
+int __real_fcntl64(int descriptor, int command, ...);
+int __real_fstat64(int descriptor, struct stat* status);
+off_t __real_lseek64(int descriptor, off_t offset, int whence);
+int __real_ftruncate64(int descriptor, off_t length);
+int __real_getrlimit64(int resource, struct rlimit* limit);
+ssize_t __real_getrandom(void* bytes, size_t count, unsigned int flags);
+ssize_t __real_readlink(const char* name, char* target, size_t room);
+int __real_sigtimedwait(const sigset_t* set, siginfo_t* info, const struct timespec* timeout);
+int __real_tcsetattr(int terminal, int when, const struct termios* modes);
+int __real_clock_gettime(clockid_t clock, struct timespec* now);
+
+ssize_t __wrap_read(int descriptor, void* bytes, size_t count) {
+  if (FaultedCount(SystemCall::kRead, &count) < 0) {
+    return -1;
+  }
+  return __real_read(descriptor, bytes, count);
+}
+
+ssize_t __wrap___read_chk(int descriptor, void* bytes, size_t count, size_t room) {
+  if (FaultedCount(SystemCall::kRead, &count) < 0) {
+    return -1;
+  }
+  return __real___read_chk(descriptor, bytes, count, room);
+}
+
+ssize_t __wrap_write(int descriptor, const void* bytes, size_t count) {
+  if (FaultedCount(SystemCall::kWrite, &count) < 0) {
+    return -1;
+  }
+  return __real_write(descriptor, bytes, count);
+}
+
+namespace {
+
+mode_t ModeOf(int flags, va_list arguments) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(arguments, int))
+             : 0;
+}
+
+}  // namespace
+
+int __wrap_open64(const char* name, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return FailsFor(SystemCall::kOpen, flags) ? -1 : __real_open64(name, flags, mode);
+}
+
+// fcntl's third argument is an int or a pointer; the C library itself
+// passes it on as a pointer.
+
+int __wrap_fcntl64(int descriptor, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return FailsFor(SystemCall::kFcntl, command) ? -1 : __real_fcntl64(descriptor, command, argument);
+}
+
+int __wrap_fstat64(int descriptor, struct stat* status) {
+  return FailsFor(SystemCall::kFstat, kAnyKey) ? -1 : __real_fstat64(descriptor, status);
+}
+
+off_t __wrap_lseek64(int descriptor, off_t offset, int whence) {
+  return FailsFor(SystemCall::kLseek, whence) ? -1 : __real_lseek64(descriptor, offset, whence);
+}
+
+int __wrap_ftruncate64(int descriptor, off_t length) {
+  return FailsFor(SystemCall::kFtruncate, kAnyKey) ? -1 : __real_ftruncate64(descriptor, length);
+}
+
+namespace {
+
+// A getrlimit that fails, or that reports the fault's soft limit.
+int GetLimit(int (*real)(int, struct rlimit*), int resource, struct rlimit* limit) {
+  const vesk_test::SystemFault* fault = vesk_test::FaultFor(SystemCall::kGetrlimit, resource);
+  if (fault != nullptr && fault->error != 0) {
+    errno = fault->error;
+    return -1;
+  }
+  const int result = real(resource, limit);
+  if (fault != nullptr && result == 0) {
+    limit->rlim_cur =
+        fault->soft_limit < 0 ? RLIM_INFINITY : static_cast<rlim_t>(fault->soft_limit);
+  }
+  return result;
+}
+
+}  // namespace
+
+int __wrap_getrlimit64(int resource, struct rlimit* limit) {
+  return GetLimit(&__real_getrlimit64, resource, limit);
+}
+
+ssize_t __wrap_getrandom(void* bytes, size_t count, unsigned int flags) {
+  return FailsFor(SystemCall::kGetrandom, kAnyKey) ? -1 : __real_getrandom(bytes, count, flags);
+}
+
+ssize_t __wrap_readlink(const char* name, char* target, size_t room) {
+  return FailsFor(SystemCall::kReadlink, kAnyKey) ? -1 : __real_readlink(name, target, room);
+}
+
+int __wrap_sigtimedwait(const sigset_t* set, siginfo_t* info, const struct timespec* timeout) {
+  return FailsFor(SystemCall::kSigtimedwait, kAnyKey) ? -1
+                                                      : __real_sigtimedwait(set, info, timeout);
+}
+
+int __wrap_tcsetattr(int terminal, int when, const struct termios* modes) {
+  return FailsFor(SystemCall::kTcsetattr, when) ? -1 : __real_tcsetattr(terminal, when, modes);
+}
+
+int __wrap_clock_gettime(clockid_t clock, struct timespec* now) {
+  return FailsFor(SystemCall::kClockGettime, static_cast<int>(clock))
+             ? -1
+             : __real_clock_gettime(clock, now);
+}
+
+}  // extern "C"
