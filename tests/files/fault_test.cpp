@@ -15,6 +15,7 @@
 #include "vesk.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -26,6 +27,7 @@
 
 #include "diagnostics/memory_dumps.h"
 #include "support/child_process.h"
+#include "support/system_faults.h"
 #endif
 
 namespace {
@@ -228,6 +230,92 @@ TEST_F(LibraryTest, AFileTheOpenCreatesIsOpenedWhateverTheUmask) {
   // Now they exist, read-only, and keep their bytes.
   EXPECT_EQ(VeskOpenW(PathOf("new-w").c_str()), VESK_INVALID_HANDLE);
   EXPECT_EQ(ReadFileBytes(PathOf("new-w")), "w");
+}
+
+// A symbolic link to nothing names a file that is not there: an open that
+// creates it creates the link's target, as the system does, and that file
+// is the open's own. So under umask 0222 it opens for writing too, and a
+// refused open takes away the target it made and leaves the link. Targets
+// absolute, relative to the link's folder, and a chain of two links.
+struct DanglingLinkCase {
+  const char* name;
+  const char* link_to;         // relative to the scratch folder unless absolute
+  const char* second_link_to;  // nullptr: one link
+  const char* target;          // the file that comes to be
+};
+
+class DanglingLinkTest : public LibraryTest,
+                         public ::testing::WithParamInterface<DanglingLinkCase> {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    ASSERT_EQ(mkdir(PathOf("sub").c_str(), 0700), 0);
+    const DanglingLinkCase& c = GetParam();
+    const std::string first = c.link_to[0] == '/' ? PathOf(c.link_to + 1) : c.link_to;
+    ASSERT_EQ(symlink(first.c_str(), PathOf("sub/link").c_str()), 0);
+    if (c.second_link_to != nullptr) {
+      ASSERT_EQ(symlink(c.second_link_to, PathOf(std::string("sub/") + c.link_to).c_str()), 0);
+    }
+  }
+  bool IsLink(const std::string& path) const {
+    struct stat status = {};
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  }
+};
+
+TEST_P(DanglingLinkTest, AnOpenCreatesTheTargetWhateverTheUmask) {
+  const std::string link = PathOf("sub/link");
+  const std::string target = PathOf(GetParam().target);
+  const mode_t previous = umask(0222);
+  const VeskHandle written = VeskOpenW(link.c_str());
+  umask(previous);
+  ASSERT_NE(written, VESK_INVALID_HANDLE);
+  EXPECT_EQ(VeskWrite(written, "w", 0, 1), 1u);
+  VeskClose(written);
+  EXPECT_EQ(ReadFileBytes(target), "w");
+  EXPECT_TRUE(IsLink(link));
+}
+
+TEST_P(DanglingLinkTest, ARefusedOpenLeavesNoTargetBehind) {
+  const std::string link = PathOf("sub/link");
+  for (const auto open : {&VeskOpenW, &VeskOpenRW}) {
+    // The last step of an open, which the system refuses here.
+    vesk_test::SystemFaults refused(
+        {.call = vesk_test::SystemCall::kFcntl, .key = F_SETFL, .error = EIO});
+    EXPECT_EQ(open(link.c_str()), VESK_INVALID_HANDLE);
+    EXPECT_EQ(vesk_test::FaultsMet(vesk_test::SystemCall::kFcntl), 1);
+    EXPECT_FALSE(vesk_test::FileExists(PathOf(GetParam().target)));
+    EXPECT_TRUE(IsLink(link));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, DanglingLinkTest,
+    ::testing::Values(DanglingLinkCase{"Absolute", "/sub/made", nullptr, "sub/made"},
+                      DanglingLinkCase{"RelativeToTheLinksFolder", "made", nullptr, "sub/made"},
+                      DanglingLinkCase{"UpAndAcross", "../made", nullptr, "made"},
+                      DanglingLinkCase{"AChainOfTwo", "second", "../made", "made"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Links that lead nowhere a file can be made: a loop, and a folder that is
+// missing. The open is refused with the system's reason, and nothing is
+// made.
+TEST_F(LibraryTest, LinksThatCannotLeadToAFileAreRefused) {
+  ASSERT_EQ(symlink("loop-b", PathOf("loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", PathOf("loop-b").c_str()), 0);
+  ASSERT_EQ(symlink("missing/f", PathOf("no-folder").c_str()), 0);
+  const struct {
+    const char* name;
+    int reason;
+  } links[] = {{"loop-a", ELOOP}, {"no-folder", ENOENT}};
+  for (const auto& link : links) {
+    for (const auto open : {&VeskOpenW, &VeskOpenRW}) {
+      errno = 0;
+      EXPECT_EQ(open(PathOf(link.name).c_str()), VESK_INVALID_HANDLE) << link.name;
+      EXPECT_EQ(errno, link.reason) << link.name;
+    }
+  }
+  EXPECT_FALSE(vesk_test::FileExists(PathOf("missing")));
 }
 
 // Windows keeps a read-only file even from an administrator; the POSIX

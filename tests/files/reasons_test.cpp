@@ -152,12 +152,21 @@ TEST_F(ReasonsTest, CallsThatSucceedLeaveTheHostsReason) {
 // What the library refuses itself, without asking the system, leaves the
 // host's reason too.
 TEST_F(ReasonsTest, RefusalsOfTheLibrarysOwnLeaveTheHostsReason) {
+  const VeskHandle closed = ClosedHandle();
   const VeskHandle handle = MakeAndOpen(&VeskOpenRW, "f", "0123456789");
   std::vector<Row> rows = {
       {"text outside the number form",
        [&] {
          SetText("-5");
          VeskSeek(handle);
+       },
+       kHostErrno, kHost},
+      // The echo of the position in force asks the system, which refuses
+      // the handle: the refusal of the text is still the library's own.
+      {"text outside the number form, on a handle that is not open",
+       [&] {
+         SetText("-5");
+         VeskSeek(closed);
        },
        kHostErrno, kHost},
       {"a handle without a slot to VeskGetPos", [] { VeskGetPos(0x12345678u); }, kHostErrno, kHost},
@@ -355,7 +364,15 @@ TEST_F(ReasonsTest, LimitsOfTheProcessLeaveTheirReasons) {
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = 3;
     setrlimit(RLIMIT_NOFILE, &limit);
-    return ReasonAfter([&] { VeskOpenRW(PathOf("more").c_str()); }) == EMFILE ? 0 : 2;
+    if (ReasonAfter([&] { VeskOpenRW(PathOf("more").c_str()); }) != EMFILE) {
+      return 2;
+    }
+    // With the standard streams closed the open gets descriptor 0, which
+    // the library moves above 2: past the limit, which is the same cause.
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
+    return ReasonAfter([&] { VeskOpenRW(PathOf("more").c_str()); }) == EMFILE ? 0 : 4;
   });
   EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
   VeskClose(handle);

@@ -67,13 +67,26 @@ int main() {
   }
   ExpectBox(*record, 1, vesk_test::kExpectedInformationText, "DLL Information", MB_OK);
 
+  // Only a button is an answer: where no box could be shown (0, or -1 as
+  // Wine answers), the code USER32 left is the reason, and stays.
+  using AnswerFunction = void(WINAPI*)(int);
+  const auto answer_with = reinterpret_cast<AnswerFunction>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleA("user32.dll"), "StandInAnswerWith")));
+  for (const int no_box : {-1, 0}) {
+    answer_with(no_box);
+    SetLastError(kHostsCode);
+    Expect(info() == no_box, "Dll_Info passes on an answer of no box");
+    Expect(GetLastError() == 1400, "Dll_Info leaves USER32's code when no box was shown");
+  }
+  answer_with(IDOK);
+
   const char text[] =
       "Gr\xFC\xDF"
       "e\r\nzweite Zeile";
   SetLastError(kHostsCode);
   vesk::ShowString(text, nullptr);
   Expect(GetLastError() == kHostsCode, "a display leaves the error code as it was");
-  ExpectBox(*record, 2, text, "Stringanzeige ", MB_OKCANCEL);
+  ExpectBox(*record, 4, text, "Stringanzeige ", MB_OKCANCEL);
 
   if (failures == 0) {
     std::printf("the real box: every call as expected\n");

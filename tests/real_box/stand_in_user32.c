@@ -13,6 +13,7 @@ __declspec(dllimport) void __stdcall SetLastError(unsigned long code);
 #define ERROR_INVALID_WINDOW_HANDLE 1400
 
 static struct StandInRecord record;
+static int answer = 1; /* IDOK */
 
 static void Keep(char* into, unsigned size, const char* text, unsigned* length) {
   unsigned k = 0;
@@ -36,7 +37,7 @@ EXPORTED int __stdcall MessageBoxA(void* owner, const char* text, const char* ca
   record.style = style;
   /* As the system's box may: a code of its own left behind. */
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return 1; /* IDOK */
+  return answer;
 }
 
 static int WrongEntry(void) {
@@ -70,6 +71,12 @@ EXPORTED int __stdcall MessageBoxIndirectA(const void* parameters) {
 EXPORTED int __stdcall MessageBoxIndirectW(const void* parameters) {
   (void)parameters;
   return WrongEntry();
+}
+
+/* What MessageBoxA answers from now on: -1 is Wine's answer where it cannot
+ * show a box. */
+EXPORTED void __stdcall StandInAnswerWith(int new_answer) {
+  answer = new_answer;
 }
 
 EXPORTED const struct StandInRecord* __stdcall StandInRecord(void) {

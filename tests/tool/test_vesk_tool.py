@@ -124,6 +124,26 @@ class VeskToolTest(unittest.TestCase):
             self.assertFails(missing, EXIT_MISSING, "no such file: ")
             self.assertIn((name + "-missing").encode("utf-8"), missing.stderr)
 
+    def test_a_name_is_never_taken_for_its_look_alike(self):
+        # Windows-1252 has no "Ł", "ź" or "ā"; a best-fit
+        # conversion would make them "L", "z" and "a" and name the other
+        # file, which a write would overwrite.
+        for name, look_alike in (("Łódź.txt", "Lodz.txt"), ("ā.txt", "a.txt")):
+            path = self.path(name, b"the file")
+            other = self.path(look_alike, b"its look-alike")
+            size = run("size", path)
+            self.assertEqual(size.stdout.strip(), b"8", size.stderr)
+            written = run("write", path, "0", stdin=b"THE")
+            self.assertEqual(written.returncode, EXIT_SUCCESS, written.stderr)
+            self.assertEqual(self.contents(path), b"THE file")
+            self.assertEqual(self.contents(other), b"its look-alike")
+            os.remove(path)
+            missing = run("size", path)
+            self.assertFails(missing, EXIT_MISSING, "no such file: ")
+            self.assertIn(b": " + path.encode("utf-8") + b"\r\n" if ARGS.windows
+                          else b": " + path.encode("utf-8") + b"\n", missing.stderr)
+            self.assertNotIn(b"\x1b%G", missing.stderr)
+
     def test_read_prints_a_hex_view_or_raw_bytes(self):
         path = self.path("f", b"Hello, world!\r\n\x00tail")
         view = run("read", path, "0", "20")

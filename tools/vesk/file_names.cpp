@@ -25,10 +25,22 @@ std::string Narrowed(const wchar_t* word, UINT code_page, DWORD flags, BOOL* los
   return text;
 }
 
+std::wstring Widened(const std::string& text) {
+  const int units = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(units > 0 ? static_cast<std::size_t>(units) : 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), units);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+// A word the ANSI code page carries exactly goes as it is. Any other goes in
+// the marked form: a best-fit look-alike ("Lodz" for "Łódź") names another
+// file, which a write would overwrite. Exactly: no default character used,
+// no best fit, and the bytes read back as the same word.
 std::string LibraryName(const wchar_t* word) {
   BOOL lossy = FALSE;
   const std::string ansi = Narrowed(word, CP_ACP, WC_NO_BEST_FIT_CHARS, &lossy);
-  if (!lossy) {
+  if (!lossy && Widened(ansi) == word) {
     return ansi;
   }
   return kMarker + Narrowed(word, CP_UTF8, 0, nullptr);
