@@ -272,6 +272,11 @@ TEST_F(ReasonsTest, TransfersAndQueriesTheSystemRefusesLeaveItsReason) {
       {"a handle that is not open: VeskClose", [&] { VeskClose(closed); }, EBADF,
        ERROR_INVALID_HANDLE},
       {"no read access", [&] { VeskRead(writer, buffer_, 0, 4); }, EBADF, ERROR_ACCESS_DENIED},
+      // The access is the open's, whatever the count.
+      {"no read access, a count of 0", [&] { VeskRead(writer, buffer_, 0, 0); }, EBADF,
+       ERROR_ACCESS_DENIED},
+      {"no write access, a count of 0", [&] { VeskWrite(reader, "", 0, 0); }, EBADF,
+       ERROR_ACCESS_DENIED},
       {"no write access: VeskWrite", [&] { VeskWrite(reader, "ab", 0, 2); }, EBADF,
        ERROR_ACCESS_DENIED},
       {"no write access: VeskSetEOF", [&] { VeskSetEOF(reader); }, EINVAL, ERROR_ACCESS_DENIED,

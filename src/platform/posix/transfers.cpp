@@ -69,7 +69,9 @@ TransferOutcome MovePieces(Direction direction, const posix::OpenHandle& open, c
                            std::uint32_t count, std::uint32_t* moved) {
   const int hosts_errno = errno;
   std::uint32_t done = 0;
-  while (done < count) {
+  // A count of 0 asks the system too: it refuses a handle without the
+  // access whatever the count, as ReadFile and WriteFile do.
+  for (;;) {
     const std::uint32_t piece = count - done < kLargestPiece ? count - done : kLargestPiece;
     const ssize_t result = direction == Direction::kRead
                                ? read(open.descriptor, bytes + done, piece)
@@ -81,10 +83,11 @@ TransferOutcome MovePieces(Direction direction, const posix::OpenHandle& open, c
       return Refused(direction, open, done, hosts_errno, moved);
     }
     done += static_cast<std::uint32_t>(result);
-    // The end of a file, a file that takes no more, or a pipe, FIFO,
-    // terminal or device that gave what it had at hand.
-    if (result == 0 || (direction == Direction::kRead && !open.regular_file &&
-                        static_cast<std::uint32_t>(result) != piece)) {
+    // All of it; the end of a file, or a file that takes no more; or what a
+    // pipe, FIFO, terminal or device had at hand.
+    if (done == count || result == 0 ||
+        (direction == Direction::kRead && !open.regular_file &&
+         static_cast<std::uint32_t>(result) != piece)) {
       break;
     }
   }
