@@ -95,6 +95,27 @@ void FileModel::Open(OpenKind kind, int index, std::uint32_t handle) {
   }
 }
 
+bool FileModel::Readable(std::uint32_t handle) const {
+  const auto open = opens_.find(handle);
+  return open != opens_.end() && open->second.reads;
+}
+
+bool FileModel::Writable(std::uint32_t handle) const {
+  const auto open = opens_.find(handle);
+  return open != opens_.end() && open->second.writes;
+}
+
+std::uint32_t FileModel::Available(std::uint32_t handle, std::uint32_t count) const {
+  if (!Readable(handle)) {
+    return 0;
+  }
+  const auto size = file(opens_.at(handle).file).size;
+  const auto position = static_cast<std::uint64_t>(SlotOf(handle)->position);
+  return position >= size
+             ? 0
+             : static_cast<std::uint32_t>(std::min<std::uint64_t>(count, size - position));
+}
+
 std::uint32_t FileModel::Read(std::uint32_t handle, std::uint32_t count, std::string* bytes) {
   bytes->clear();
   const auto open = opens_.find(handle);

@@ -62,6 +62,12 @@ class FileModel {
   // Records the handle the system gave for an open predicted to succeed.
   void Open(OpenKind kind, int file, std::uint32_t handle);
 
+  // Whether the handle names a file opened for reading, for writing.
+  bool Readable(std::uint32_t handle) const;
+  bool Writable(std::uint32_t handle) const;
+  // The bytes a read of count would give, without reading them.
+  std::uint32_t Available(std::uint32_t handle, std::uint32_t count) const;
+
   // Each returns the result the export must give.
   std::uint32_t Read(std::uint32_t handle, std::uint32_t count, std::string* bytes);
   std::uint32_t Write(std::uint32_t handle, const std::string& data);

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
       operations_to_run = std::strtoull(argv[k] + 19, nullptr, 10);
     } else if (std::strncmp(argv[k], "--model_seed=", 13) == 0) {
       first_seed = std::strtoull(argv[k] + 13, nullptr, 10);
+    } else if (std::strcmp(argv[k], "--model_without_guard_pages") == 0) {
+      vesk_model::UseGuardPages(false);
     }
   }
   return RUN_ALL_TESTS();

@@ -47,8 +47,19 @@ std::string TargetName(const Operation& operation) {
       return "handle 0xFFFFFFFF";
     case Target::kMadeUp:
       return "made-up handle";
+    case Target::kPipe:
+      return "the pipe";
   }
   return "?";
+}
+
+// Memory that ends anywhere from the transfer address to one past the
+// NUL's byte, now and then.
+std::uint32_t PickRoom(std::mt19937_64& random, std::uint32_t count) {
+  if (random() % 5 != 0) {
+    return kEnoughRoom;
+  }
+  return static_cast<std::uint32_t>(random() % (std::uint64_t{count} + 2));
 }
 
 constexpr std::int64_t kFourGiB = 4294967296;
@@ -121,8 +132,11 @@ std::uint32_t PickCount(std::mt19937_64& random) {
   }
 }
 
-Target PickTarget(std::mt19937_64& random) {
+Target PickTarget(std::mt19937_64& random, Call call) {
   const auto roll = random() % 20;
+  if (roll < 3 && (call == Call::kRead || call == Call::kWrite)) {
+    return Target::kPipe;
+  }
   if (roll < 15) {
     return Target::kOpenHandle;
   }
@@ -145,9 +159,10 @@ std::vector<Operation> GenerateOperations(std::mt19937_64& random, std::size_t c
     Operation operation{};
     operation.call = kCalls[random() % (sizeof kCalls / sizeof kCalls[0])];
     operation.file = static_cast<int>(random() % kModelFiles);
-    operation.target = PickTarget(random);
+    operation.target = PickTarget(random, operation.call);
     operation.index = static_cast<std::uint32_t>(random() % 64);
     operation.count = PickCount(random);
+    operation.room = PickRoom(random, operation.count);
     operation.text = PickText(random);
     operation.data_seed = static_cast<std::uint32_t>(random());
     // Now and then a burst of opens fills the table to its twentieth open.
@@ -170,11 +185,15 @@ std::vector<Operation> DecodeOperations(const std::uint8_t* data, std::size_t si
     Operation operation{};
     operation.call = static_cast<Call>(header[0] % 10);
     operation.file = header[1] % kModelFiles;
-    operation.target = static_cast<Target>(header[2] % 5);
+    operation.target = static_cast<Target>(header[2] % 6);
     operation.index = header[3];
     operation.count = (std::uint32_t{header[4]} | std::uint32_t{header[5]} << 8) %
                       (header[6] % 4 == 0 ? 70000u : 1500u);
     operation.data_seed = header[7];
+    // One input in eight hands memory that ends, anywhere up to the NUL.
+    operation.room = header[2] / 6 % 8 == 0
+                         ? (std::uint32_t{header[3]} << 8 | header[7]) % (operation.count + 2)
+                         : kEnoughRoom;
     if (operation.call == Call::kSeek) {
       const std::size_t length = std::min<std::size_t>(header[6] % 32, size - at);
       for (std::size_t k = 0; k < length && data[at + k] != 0; ++k) {
@@ -197,6 +216,9 @@ std::string Describe(const Operation& operation) {
     case Call::kRead:
     case Call::kWrite:
       return line + "(" + TargetName(operation) + ", count " + std::to_string(operation.count) +
+             (operation.room == kEnoughRoom
+                  ? std::string()
+                  : ", memory ending " + std::to_string(operation.room) + " bytes in") +
              ")";
     case Call::kSeek: {
       std::string shown;

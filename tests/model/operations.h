@@ -34,7 +34,12 @@ enum class Target : std::uint8_t {
   kZero,
   kAllOnes,
   kMadeUp,  // a value no system hands out
+  kPipe,    // a read from or a write to a pipe (Linux; elsewhere an open handle)
 };
+
+// A transfer's memory as a host hands it: room enough for the count and
+// the NUL, or this many bytes before memory the system refuses.
+inline constexpr std::uint32_t kEnoughRoom = 0xFFFFFFFFu;
 
 struct Operation {
   Call call;
@@ -42,6 +47,7 @@ struct Operation {
   Target target;
   std::uint32_t index;
   std::uint32_t count;  // bytes to read or write
+  std::uint32_t room;   // for a read or a write: kEnoughRoom, or the bytes before the end
   std::string text;     // the number text for a seek
   std::uint32_t data_seed;
 };

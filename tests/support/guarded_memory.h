@@ -11,7 +11,9 @@ enum class GuardPage { kNoAccess, kReadOnly };
 
 class GuardedMemory {
  public:
-  explicit GuardedMemory(GuardPage guard = GuardPage::kNoAccess);
+  // At least accessible bytes before the guard, which is as long again
+  // (whole pages of every size in use).
+  explicit GuardedMemory(GuardPage guard = GuardPage::kNoAccess, std::size_t accessible = 65536);
   ~GuardedMemory();
   GuardedMemory(const GuardedMemory&) = delete;
   GuardedMemory& operator=(const GuardedMemory&) = delete;
@@ -24,6 +26,7 @@ class GuardedMemory {
  private:
   unsigned char* base_;
   unsigned char* guard_;
+  std::size_t length_;
 };
 
 }  // namespace vesk_test
