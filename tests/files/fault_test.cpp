@@ -26,6 +26,7 @@
 #include <cstdio>
 
 #include "diagnostics/memory_dumps.h"
+#include "platform/posix/handle_table.h"
 #include "support/child_process.h"
 #include "support/system_faults.h"
 #endif
@@ -210,6 +211,48 @@ TEST_F(LibraryTest, NoFileIsKeptOnTheStandardStreams) {
   EXPECT_EQ(ReadFileBytes(PathOf("r")), "r");
   EXPECT_EQ(ReadFileBytes(PathOf("SnapFile00.txt")), "");
 }
+
+// One standard stream closed at a time: the open gets the freed descriptor
+// from the system, and the library moves the file off it, to 3 or above,
+// close-on-exec (a program the host starts inherits no file of the
+// library's); so does the text dump with standard output closed. The freed
+// descriptor stays free. In a child, whose streams may be closed.
+class OneStreamClosedTest : public LibraryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OneStreamClosedTest, TheFileGoesAboveTheStandardStreams) {
+  const int closed_stream = GetParam();
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    if (chdir(PathOf("").c_str()) != 0) {
+      return 10;
+    }
+    close(closed_stream);
+    // Off the standard streams, close-on-exec, and the freed one still free.
+    const auto kept_well = [&](int descriptor) {
+      return descriptor > STDERR_FILENO && (fcntl(descriptor, F_GETFD) & FD_CLOEXEC) != 0 &&
+             fcntl(closed_stream, F_GETFD) == -1;
+    };
+    const VeskHandle handle = VeskOpenW("f");
+    const vesk::platform::posix::OpenHandle* open = vesk::platform::posix::FindOpenHandle(handle);
+    if (open == nullptr || !kept_well(open->descriptor)) {
+      return 11;
+    }
+    VeskClose(handle);
+    vesk::DumpMemory(nullptr, nullptr, 0, vesk::DumpOpen);
+    open = vesk::platform::posix::FindOpenHandle(vesk::DumpHandle);
+    const bool dump_kept_well = open != nullptr && kept_well(open->descriptor);
+    vesk::DumpMemory(nullptr, nullptr, 0, vesk::DumpClose);
+    return dump_kept_well ? 0 : 12;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStream, OneStreamClosedTest,
+                         ::testing::Values(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO),
+                         [](const auto& test) {
+                           return std::string(test.param == STDIN_FILENO    ? "StandardInput"
+                                              : test.param == STDOUT_FILENO ? "StandardOutput"
+                                                                            : "StandardError");
+                         });
 
 // Under umask 0222 a file an open creates has no write permission. Windows
 // creates it with normal attributes: the open that makes it may write it.

@@ -18,6 +18,7 @@
 #endif
 
 #include "support/library_state.h"
+#include "support/scratch_directory.h"
 #include "vesk.h"
 
 namespace {
@@ -248,6 +249,95 @@ TEST_F(MarkedNameTest, NamesWithoutTheMarkerAreAsTheyAlwaysWere) {
     std::filesystem::remove(name);
 #endif
   }
+}
+
+// The strict check at every edge of the standard's table of well-formed
+// sequences, a byte on each side: what is well formed names a file that the
+// open creates, what is not is refused before the system is asked, and the
+// same on every build. In a scratch folder of its own, as nothing in the
+// root may be made.
+struct Utf8Edge {
+  const char* what;
+  const char* bytes;
+  bool well_formed;
+};
+
+class Utf8EdgeTest : public MarkedNameTest, public ::testing::WithParamInterface<Utf8Edge> {
+ protected:
+  vesk_test::ScratchDirectory scratch_;
+};
+
+TEST_P(Utf8EdgeTest, OpensWhatIsWellFormedAndRefusesTheRest) {
+#if defined(_WIN32)
+  constexpr unsigned long kNoStrictUtf8 = ERROR_NO_UNICODE_TRANSLATION;
+#else
+  constexpr unsigned long kNoStrictUtf8 = EILSEQ;
+#endif
+  const Utf8Edge& edge = GetParam();
+  // The bytes as they are: a path's own conversions would change them.
+#if defined(_WIN32)
+  const char* separator = "\\";
+#else
+  const char* separator = "/";
+#endif
+  const std::string name = Marked(scratch_.path().string() + separator + "n" + edge.bytes + ".txt");
+  SetReason(0x5EED);
+  const VeskHandle handle = VeskOpenW(name.c_str());
+  if (!edge.well_formed) {
+    EXPECT_EQ(handle, VESK_INVALID_HANDLE);
+    EXPECT_EQ(SystemsReason(), kNoStrictUtf8);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+    return;
+  }
+  ASSERT_NE(handle, VESK_INVALID_HANDLE) << SystemsReason();
+  EXPECT_EQ(VeskWrite(handle, "e", 0, 1), 1u);
+  VeskClose(handle);
+  EXPECT_EQ(Contents(name), "e");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table3To7, Utf8EdgeTest,
+                         ::testing::Values(Utf8Edge{"LeadC1", "\xC1\xBF", false},
+                                           Utf8Edge{"LeadC2", "\xC2\xA9", true},
+                                           Utf8Edge{"U07FF", "\xDF\xBF", true},
+                                           Utf8Edge{"ContinuationBelow80", "\xC2\x7F", false},
+                                           Utf8Edge{"ContinuationAboveBF", "\xDF\xC0", false},
+                                           Utf8Edge{"E0Then9F", "\xE0\x9F\xBF", false},
+                                           Utf8Edge{"E0ThenA0", "\xE0\xA0\x80", true},
+                                           Utf8Edge{"UD7A3", "\xED\x9E\xA3", true},
+                                           Utf8Edge{"EDThen9F", "\xED\x9F\xBF", true},
+                                           Utf8Edge{"EDThenA0", "\xED\xA0\x80", false},
+                                           Utf8Edge{"UFFFD", "\xEF\xBF\xBD", true},
+                                           Utf8Edge{"F0Then8F", "\xF0\x8F\xBF\xBF", false},
+                                           Utf8Edge{"F0Then90", "\xF0\x90\x80\x80", true},
+                                           Utf8Edge{"U10FFFF", "\xF4\x8F\xBF\xBF", true},
+                                           Utf8Edge{"F4Then90", "\xF4\x90\x80\x80", false},
+                                           Utf8Edge{"LeadF5", "\xF5\x80\x80\x80", false},
+                                           Utf8Edge{"LeadF6", "\xF6\x80\x80\x80", false},
+                                           Utf8Edge{"LeadF7", "\xF7\x80\x80\x80", false}),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+// ESC % and any byte but G is no marker: the name is plain, relative or
+// not. Windows refuses it for its control byte, as CreateFileA does; Linux
+// takes its bytes.
+TEST_F(MarkedNameTest, EscPercentAndAnotherByteIsAPlainName) {
+  vesk_test::ScratchDirectory scratch;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.path());
+  for (const std::string& name :
+       {std::string("\x1B%Hrelative"), std::string("\x1B%g"), scratch.PathOf("\x1B%Habsolute")}) {
+    const VeskHandle handle = VeskOpenW(name.c_str());
+#if defined(_WIN32)
+    EXPECT_EQ(handle, VESK_INVALID_HANDLE);
+#else
+    ASSERT_NE(handle, VESK_INVALID_HANDLE);
+    VeskClose(handle);
+    EXPECT_TRUE(std::filesystem::exists(name));
+#endif
+    // Never the file the bytes behind a marker would name.
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "relative"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "absolute"));
+  }
+  std::filesystem::current_path(previous);
 }
 
 #if !defined(_WIN32)

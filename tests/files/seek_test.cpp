@@ -13,6 +13,12 @@
 #include "support/system_probe.h"
 #include "vesk.h"
 
+#if !defined(_WIN32)
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace {
 
 using vesk_test::LibraryTest;
@@ -120,6 +126,31 @@ TEST_F(LibraryTest, ADeviceKeepsTheWholePositionAskedFor) {
   EXPECT_EQ(vesk_test::TrackedPosition(handle), 4900000000 + read);
   VeskClose(handle);
 }
+
+#if !defined(_WIN32)
+// A pipe has no position to move to: the system refuses the move (ESPIPE),
+// the slot keeps the position its reads reached, and the echo says so.
+TEST_F(LibraryTest, ASeekOnAPipeIsRefusedAndEchoesThePositionInForce) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const VeskHandle handle = VeskOpenR(("/proc/self/fd/" + std::to_string(ends[0])).c_str());
+  ASSERT_NE(handle, VESK_INVALID_HANDLE);
+  ASSERT_EQ(write(ends[1], "abcdef", 6), 6);
+  char bytes[4];
+  ASSERT_EQ(VeskRead(handle, bytes, 0, 3), 3u);
+  SetText("05");
+  errno = 0;
+  EXPECT_EQ(VeskSeek(handle), handle);
+  EXPECT_EQ(errno, ESPIPE);
+  EXPECT_EQ(Text(), "03");
+  EXPECT_EQ(vesk_test::TrackedPosition(handle), 3);
+  EXPECT_EQ(VeskRead(handle, bytes, 0, 3), 3u);
+  EXPECT_EQ(std::string(bytes, 3), "def");
+  VeskClose(handle);
+  close(ends[0]);
+  close(ends[1]);
+}
+#endif
 
 // Text outside the form names no position: moving to a guess of it could
 // send the next write anywhere. Nothing moves and the echo says where the

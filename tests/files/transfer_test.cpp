@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -205,6 +206,33 @@ constexpr int kMemoryRefusedReason = EFAULT;
 
 class ShortReadIntoRefusedMemoryTest : public TransferTest,
                                        public ::testing::WithParamInterface<bool> {};
+
+// Memory readable only in part: Linux writes what it can read, up to where
+// the memory ends, and the reason says why the rest was not written;
+// Windows checks the whole range first and writes nothing. What was written
+// is in the file and counted in the position.
+TEST_F(TransferTest, AWriteFromMemoryReadableOnlyInPartWritesWhatCanBeRead) {
+  const VeskHandle handle = VeskOpenW(PathOf("w").c_str());
+  vesk_test::GuardedMemory memory;
+  unsigned char* source = memory.Tail(100);
+  std::memset(source, 'r', 100);
+  errno = 9999;
+  const std::uint32_t written = VeskWrite(handle, source, 0, 200);
+#if defined(_WIN32)
+  const unsigned long reason = GetLastError();
+  EXPECT_EQ(written, 0u);
+  EXPECT_TRUE(reason == ERROR_NOACCESS || reason == ERROR_INVALID_USER_BUFFER) << reason;
+#else
+  EXPECT_EQ(errno, EFAULT);
+  // qemu-user checks the whole range first, as Windows does.
+  if (std::getenv("VESK_UNDER_QEMU_USER") == nullptr) {
+    EXPECT_EQ(written, 100u);
+  }
+#endif
+  EXPECT_EQ(TrackedPosition(handle), static_cast<std::int64_t>(written));
+  VeskClose(handle);
+  EXPECT_EQ(ReadFileBytes(PathOf("w")), std::string(written, 'r'));
+}
 
 // A read of 0 bytes asks the system for nothing, so its NUL alone is
 // where the memory may end: the address itself.

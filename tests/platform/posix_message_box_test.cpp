@@ -17,6 +17,7 @@
 
 #include "diagnostics/displays.h"
 #include "platform/system.h"
+#include "support/system_faults.h"
 #include "vesk.h"
 
 namespace {
@@ -141,6 +142,32 @@ TEST(PosixMessageBoxTest, SignalsWhileTheBoxIsUpChangeNeitherTheAnswerNorTheMode
       "\r");
   EXPECT_EQ(session.exit_code, 1);
 }
+
+// A mode change a signal interrupts (tcsetattr waits for the output to
+// drain) is made again: the switch to single keys, and the switch back to
+// the host's modes. The first of the two, or the second, fails with EINTR
+// once.
+class InterruptedModeChangeTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(InterruptedModeChangeTest, IsMadeAgain) {
+  const int changes_before = GetParam();
+  const TerminalSession session = AnswerOnTerminal(
+      [&] {
+        vesk_test::SystemFaults interrupted({.call = vesk_test::SystemCall::kTcsetattr,
+                                             .key = TCSAFLUSH,
+                                             .passing = changes_before,
+                                             .error = EINTR});
+        const int answer = platform::ShowSystemMessageBox("text", "caption", platform::kMbOk);
+        return vesk_test::FaultsMet(vesk_test::SystemCall::kTcsetattr) == 1 ? answer : 99;
+      },
+      "\r");
+  EXPECT_EQ(session.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherChange, InterruptedModeChangeTest, ::testing::Values(0, 1),
+                         [](const auto& test) {
+                           return std::string(test.param == 0 ? "ToSingleKeys" : "BackToTheHosts");
+                         });
 
 // The box writes through a fixed buffer of 256 bytes: texts shorter than
 // it, as long, one longer and several times longer all come out whole.
