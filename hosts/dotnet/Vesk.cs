@@ -216,10 +216,15 @@ public static class Vesk
     [DllImport("kernel32.dll")]
     static extern uint GetACP();
 
+    // Whether the names are made for Windows, and in which code page there:
+    // the system's. Tests set others.
+    public static Func<bool> OnWindows = () => Environment.OSVersion.Platform == PlatformID.Win32NT;
+    public static Func<int> AnsiCodePage = () => (int)GetACP();
+
     public static byte[] LibraryName(string fileName)
     {
-        bool windows = Environment.OSVersion.Platform == PlatformID.Win32NT;
-        return LibraryName(fileName, windows, windows ? (int)GetACP() : 0);
+        bool windows = OnWindows();
+        return LibraryName(fileName, windows, windows ? AnsiCodePage() : 0);
     }
 
     // Opens any file name: mode 'r' reads (VeskOpenR), 'w' writes, creating

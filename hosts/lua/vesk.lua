@@ -101,12 +101,15 @@ end
 -- library opens it whatever the code page (vesk.h, the opens).
 M.NAME_MARKER = "\27%G"
 
+-- The system the names are made for: jit.os, unless a test sets another.
+M.system = jit.os
+
 -- The name an open hands the library for a name in UTF-8, as a script's
 -- own strings are. On Windows a name of ASCII alone goes as it is (every
 -- code page holds it), any other in the marked form; elsewhere a name is
--- its bytes and goes as it is. system is jit.os unless a test names one.
+-- its bytes and goes as it is. system is M.system unless a test names one.
 function M.library_name(name, system)
-  if (system or jit.os) == "Windows" and name:find("[\128-\255]") then
+  if (system or M.system) == "Windows" and name:find("[\128-\255]") then
     return M.NAME_MARKER .. name
   end
   return name

@@ -98,7 +98,15 @@ def number():
     return int(text) if text.isdigit() else None
 
 
-def library_name(name, windows=None, code_page="mbcs"):
+def _on_windows():
+    return sys.platform == "win32"
+
+
+def _ansi_code_page():
+    return "mbcs"  # Python's name for the ANSI code page on Windows
+
+
+def library_name(name, windows=None, code_page=None):
     """The bytes an open hands the library for a file name. bytes go as
     given. On Windows a str goes in the ANSI code page where every character
     encodes there exactly (as before), any other in the marked form: the
@@ -107,7 +115,9 @@ def library_name(name, windows=None, code_page="mbcs"):
     if isinstance(name, bytes):
         return name
     if windows is None:
-        windows = sys.platform == "win32"
+        windows = _on_windows()
+    if code_page is None:
+        code_page = _ansi_code_page()
     if not windows:
         return os.fsencode(name)
     try:

@@ -1,5 +1,6 @@
 // hosts/dotnet/Vesk.cs: which bytes an open hands the library for a name.
 using System;
+using System.Globalization;
 using System.IO;
 using System.Text;
 
@@ -62,6 +63,32 @@ static class NamesTest
             Expect(File.ReadAllText(path) == "written", "the bytes are in the file of that name");
             File.Delete(path);
         }
+        // Mode 'w' empties a file that is there.
+        string existing = Path.Combine(Path.GetTempPath(), "vesk-" + Guid.NewGuid());
+        File.WriteAllText(existing, "old contents");
+        uint? emptied = Vesk.Open(existing, 'w');
+        Expect(emptied != null, "mode w opens an existing file");
+        if (emptied != null)
+            Vesk.Close(emptied.Value);
+        Expect(new FileInfo(existing).Length == 0, "mode w empties it");
+        File.Delete(existing);
+
+        // Made for Windows, the choice follows the system's code page, not
+        // the culture's (ja-JP's is 932, which has no umlauts).
+        Func<bool> onWindows = Vesk.OnWindows;
+        Func<int> codePage = Vesk.AnsiCodePage;
+        CultureInfo culture = CultureInfo.CurrentCulture;
+        Vesk.OnWindows = () => true;
+        Vesk.AnsiCodePage = () => 28591;
+        CultureInfo.CurrentCulture = new CultureInfo("ja-JP");
+        Expect(Same(Vesk.LibraryName(umlauts), Ended(new byte[] { 0xE4, 0xF6, 0xFC }, Encoding.ASCII.GetBytes(".txt"))),
+               "the system's code page, whatever the culture");
+        Expect(Same(Vesk.LibraryName(chinese), Ended(marker, Encoding.UTF8.GetBytes(chinese))),
+               "marked where the system's code page lacks a character");
+        CultureInfo.CurrentCulture = culture;
+        Vesk.OnWindows = onWindows;
+        Vesk.AnsiCodePage = codePage;
+
         if (failures == 0)
             Console.WriteLine("the .NET module's names: as expected");
         return failures == 0 ? 0 : 1;

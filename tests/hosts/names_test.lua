@@ -17,4 +17,29 @@ local reader = assert(vesk.open_for_reading(path))
 assert(vesk.read_range(reader, "0", 16) == "written")
 vesk.close(reader)
 os.remove(path)
+-- Mode "w" empties a file that is there; no mode reads, and creates nothing.
+local existing = os.tmpname()
+file = assert(io.open(existing, "wb"))
+file:write("old contents")
+file:close()
+local emptied = assert(vesk.open(existing, "w"), "mode w opens an existing file")
+vesk.close(emptied)
+file = assert(io.open(existing, "rb"))
+assert(file:read("*a") == "", "mode w empties it")
+file:close()
+os.remove(existing)
+local missing = existing .. "-missing"
+assert(vesk.open(missing) == nil, "no mode is reading: a missing file is refused")
+assert(io.open(missing, "rb") == nil, "and nothing is created")
+
+-- The Windows choice reaches the library: marked, the Linux library opens
+-- the name's UTF-8; plain, its bytes.
+vesk.system = "Windows"
+local marked_path = existing .. "-marked-" .. chinese
+local marked = assert(vesk.open(marked_path, "w"), "a marked name opens")
+vesk.close(marked)
+vesk.system = jit.os
+file = assert(io.open(marked_path, "rb"), "under the name's own bytes")
+file:close()
+os.remove(marked_path)
 print("the Lua module's names: as expected")

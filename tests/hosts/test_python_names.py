@@ -27,6 +27,51 @@ class LibraryNameTest(unittest.TestCase):
         self.assertEqual(vesk.library_name(b"\xe4", True, "cp1252"), b"\xe4")
         self.assertEqual(vesk.library_name(CHINESE, False), os.fsencode(CHINESE))
 
+    def setUp(self):
+        vesk.load(LIBRARY)
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        for entry in os.listdir(os.fsencode(self.folder)):
+            os.remove(os.path.join(os.fsencode(self.folder), entry))
+        os.rmdir(self.folder)
+
+    def test_mode_w_empties_an_existing_file(self):
+        path = os.path.join(self.folder, "existing")
+        with open(path, "wb") as file:
+            file.write(b"old contents")
+        handle = vesk.open_file(path, "w")
+        self.assertIsNotNone(handle)
+        vesk.close(handle)
+        self.assertEqual(os.path.getsize(path), 0)
+
+    def test_a_linux_name_that_is_no_utf8_opens_as_os_listdir_gives_it(self):
+        with open(os.path.join(os.fsencode(self.folder), b"\xff.txt"), "wb") as file:
+            file.write(b"not UTF-8")
+        (listed,) = os.listdir(self.folder)
+        handle = vesk.open_for_reading(os.path.join(self.folder, listed))
+        self.assertIsNotNone(handle)
+        self.assertEqual(vesk.read_range(handle, 0, 16), b"not UTF-8")
+        vesk.close(handle)
+
+    def test_the_windows_choice_reaches_the_library(self):
+        # The module believes it runs on Windows with Windows-1252; the
+        # Linux library opens a plain name as its bytes and a marked one as
+        # its UTF-8, so each choice names its own file here.
+        plain = os.path.join(self.folder, UMLAUTS)
+        marked = os.path.join(self.folder, CHINESE)
+        saved = vesk._on_windows, vesk._ansi_code_page
+        vesk._on_windows, vesk._ansi_code_page = (lambda: True), (lambda: "cp1252")
+        try:
+            for path in (plain, marked):
+                handle = vesk.open_file(path, "w")
+                self.assertIsNotNone(handle)
+                vesk.close(handle)
+        finally:
+            vesk._on_windows, vesk._ansi_code_page = saved
+        self.assertEqual(sorted(os.listdir(os.fsencode(self.folder))),
+                         sorted([CHINESE.encode("utf-8"), UMLAUTS.encode("cp1252")]))
+
     def test_a_chinese_name_opens_through_the_module(self):
         vesk.load(LIBRARY)
         folder = tempfile.mkdtemp()
