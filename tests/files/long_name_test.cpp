@@ -383,12 +383,21 @@ TEST_F(LongNameTest, NamesAtAndPastTheLongestLeaveTheSystemsCodes) {
     relative += "r\\";
   }
   relative += "f";
+  // A full path whose \\?\ form is the longest, 32,767 units with the
+  // prefix: CreateFileW's own answer; one unit more, CreateFileA's.
+  std::string at_the_limit = Root() + "\\";
+  while (at_the_limit.size() < 32763) {
+    at_the_limit += at_the_limit.size() + 2 <= 32763 ? "b\\" : "b";
+  }
+  const std::string past_the_limit = at_the_limit + "b";
   const struct {
     const char* what;
     std::string name;
     DWORD code;
   } cases[] = {
       {"the longest in the \\\\?\\ form", longest, code_of(TRUE, longest)},
+      {"a full path of 32,763 units", at_the_limit, code_of(TRUE, "\\\\?\\" + at_the_limit)},
+      {"a full path of 32,764 units", past_the_limit, code_of(FALSE, past_the_limit)},
       {"one unit past it", longest + "a", ERROR_FILENAME_EXCED_RANGE},
       {"a plain name too long to widen", Root() + "\\" + std::string(40000, 'p'),
        ERROR_FILENAME_EXCED_RANGE},
@@ -446,6 +455,32 @@ TEST_F(CodePage932Test, ANameLongInBytesOpens) {
   char bytes[16];
   EXPECT_EQ(std::string(bytes, VeskRead(handle, bytes, 0, sizeof bytes)), "kanji");
   VeskClose(handle);
+}
+
+// A short name goes to CreateFileA as it came, a pair the code page lacks
+// or not, absolute or relative: it opens what CreateFileA opens.
+TEST_F(CodePage932Test, AShortNameWithAPairTheCodePageLacksGoesToCreateFileA) {
+  const std::string file = "short\x81\x20.txt";
+  const std::string absolute = Root() + "\\" + file;
+  std::wstring guessed(absolute.size() + 1, L'\0');
+  guessed.resize(
+      static_cast<std::size_t>(MultiByteToWideChar(932, 0, absolute.c_str(), -1, guessed.data(),
+                                                   static_cast<int>(guessed.size())) -
+                               1));
+  MakeFile(guessed, "what CreateFileA opens");
+  ASSERT_NE(SetCurrentDirectoryA(Root().c_str()), 0);
+  for (const std::string& name : {absolute, file}) {
+    const HANDLE direct = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(direct, INVALID_HANDLE_VALUE) << name;
+    CloseHandle(direct);
+    const VeskHandle handle = VeskOpenR(name.c_str());
+    ASSERT_NE(handle, VESK_INVALID_HANDLE) << name << ": " << GetLastError();
+    char bytes[32];
+    EXPECT_EQ(std::string(bytes, VeskRead(handle, bytes, 0, sizeof bytes)),
+              "what CreateFileA opens");
+    VeskClose(handle);
+  }
 }
 
 TEST_F(CodePage932Test, ANameWithAPairTheCodePageLacksIsRefused) {

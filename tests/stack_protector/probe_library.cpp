@@ -1,6 +1,8 @@
 // A DLL built as Vesk.dll is, with the stack protector's guard of the
 // library's own: it tells its guard, and it has a function that overruns
 // its own array.
+#include <windows.h>
+
 #include <cstdint>
 
 extern "C" {
@@ -9,6 +11,7 @@ extern std::uintptr_t __stack_chk_guard;
 
 __declspec(dllexport) std::uintptr_t ProbeGuard(void);
 __declspec(dllexport) int OverrunOwnArray(int count);
+__declspec(dllexport) int WaitInAGuardedFrame(HANDLE go);
 
 std::uintptr_t ProbeGuard(void) {
   return __stack_chk_guard;
@@ -21,6 +24,15 @@ int OverrunOwnArray(int count) {
   for (int k = 0; k < count; ++k) {
     bytes[k] = 'x';
   }
+  return bytes[0];
+}
+
+// Holds an array, so the guard is saved on entry and compared on return,
+// and waits in between for go: a guard chosen again meanwhile (at a
+// thread's attach) fails the comparison.
+int WaitInAGuardedFrame(HANDLE go) {
+  volatile char bytes[8] = {'w'};
+  WaitForSingleObject(go, INFINITE);
   return bytes[0];
 }
 }

@@ -25,7 +25,18 @@ Function Find(HMODULE library, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-// A child: writes its guard into the file named, or overruns.
+int (*waiting_function)(HANDLE) = nullptr;
+
+DWORD WINAPI WaitInTheProbe(void* go) {
+  return static_cast<DWORD>(waiting_function(static_cast<HANDLE>(go)));
+}
+
+DWORD WINAPI PassBy(void*) {
+  return 0;
+}
+
+// A child: writes its guard into the file named, waits in a guarded frame,
+// ends as usual, or overruns.
 int RunChild(const std::string& what, const char* guard_file) {
   const HMODULE library = LoadLibraryA(PROBE_LIBRARY_FILE);
   if (library == nullptr) {
@@ -40,6 +51,33 @@ int RunChild(const std::string& what, const char* guard_file) {
     std::fprintf(out, "%llx", static_cast<unsigned long long>(guard()));
     std::fclose(out);
     return 0;
+  }
+  if (what == "wait") {
+    // A thread waits in a guarded frame while another starts and ends,
+    // which every DLL is told of; the waiting frame's return then finds
+    // the guard it saved.
+    const auto wait = Find<int (*)(HANDLE)>(library, "WaitInAGuardedFrame");
+    const HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (wait == nullptr || go == nullptr) {
+      return 94;
+    }
+    waiting_function = wait;
+    const HANDLE waiting = CreateThread(nullptr, 0, &WaitInTheProbe, go, 0, nullptr);
+    Sleep(200);
+    const HANDLE passing = CreateThread(nullptr, 0, &PassBy, nullptr, 0, nullptr);
+    WaitForSingleObject(passing, INFINITE);
+    SetEvent(go);
+    WaitForSingleObject(waiting, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(waiting, &code);
+    return code == 'w' ? 0 : 95;
+  }
+  // A host's own DLL is loaded too: its detach routine must not run.
+  if (LoadLibraryA(MARKER_LIBRARY_FILE) == nullptr) {
+    return 96;
+  }
+  if (what == "exit") {
+    return 0;  // an ordinary end, which runs it
   }
   const auto overrun = Find<int (*)(int)>(library, "OverrunOwnArray");
   if (overrun == nullptr) {
@@ -93,11 +131,20 @@ int main(int argc, char** argv) {
   Expect(!first.empty() && first != "0", "the first process has a guard: " + first);
   Expect(first != "bb40e64e", "the guard was chosen at process attach: " + first);
   Expect(first != second, "two processes get different guards: " + first + " and " + second);
+  DeleteFileA("detached.txt");
+  Expect(RunSelf("exit") == 0 && GetFileAttributesA("detached.txt") != INVALID_FILE_ATTRIBUTES,
+         "an ordinary end runs the host's detach routine, which leaves its mark");
+  DeleteFileA("detached.txt");
   const DWORD overrun = RunSelf("overrun");
   char code[16];
   std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(overrun));
   Expect(overrun == STATUS_STACK_BUFFER_OVERRUN,
          std::string("an overrun ends the process with C0000409, not ") + code);
+  Expect(GetFileAttributesA("detached.txt") == INVALID_FILE_ATTRIBUTES,
+         "an overrun runs no detach routine of the host's");
+  const DWORD waited = RunSelf("wait");
+  Expect(waited == 0,
+         "a thread's start changes no guard (exit code " + std::to_string(waited) + ")");
   if (failures == 0) {
     std::printf("the stack protector: every check as expected\n");
   }
