@@ -16,7 +16,8 @@
  * THE BUILDS. Vesk.dll is for 32-bit Windows: every export is __stdcall,
  * under its plain name. Vesk64.dll is for 64-bit Windows, in the Microsoft
  * x64 convention. libvesk.so.2 is for Linux, in the platform's convention,
- * on every architecture Debian builds. All three behave alike; where Linux
+ * on the nine architectures its tests run on: amd64, i386, arm64, armhf,
+ * armel, mips64el, ppc64el, riscv64 and s390x. All three behave alike; where Linux
  * differs, the text says so. The DLLs import KERNEL32.dll alone and load
  * USER32.dll for the first message box. libvesk.so.2 needs the C library
  * alone, and on arm64, armhf, armel, mips64el and riscv64 also the dynamic
@@ -30,10 +31,13 @@
  * digits, two at a time, most significant first, ended by a NUL. An odd
  * number of digits gets one leading "0": 5 is "05", 100 is "0100",
  * 1048576 is "01048576". Zero is "0". Every value from 0 to
- * VESK_LARGEST_NUMBER takes at most 18 digits (19 bytes). A size of 10^18
- * or more, which only a sparse file can have, is written as "0" and its 19
- * digits ("01000000000000000000"). An empty text (a lone NUL) is what the
- * library writes where the system cannot tell a value.
+ * VESK_LARGEST_NUMBER takes at most 18 digits (19 bytes). A size or a
+ * position of 10^18 or more, which only a sparse file or a device that
+ * keeps every position (written on past VESK_LARGEST_NUMBER) can have, is
+ * written with all its digits, in pairs as any other ("01000000000000000000"
+ * for 10^18, at most 20 digits), and VeskSeek reads such text as outside
+ * the form. An empty text (a lone NUL) is what the library writes where the
+ * system cannot tell a value.
  *
  * The library reads plain decimal text too ("5", "1048576", "0005"). Each
  * character counts as the digit in its low four bits: a blank reads as 0,
@@ -49,7 +53,9 @@
  * and a byte position that the library tracks itself. The position is 0 at
  * the open, advanced by reads and writes and set by VeskSeek. As long as a
  * file is moved through the library only, the tracked position is where
- * the system's file pointer stands.
+ * the system's file pointer stands; on a device that answers every move
+ * with 0 (/dev/zero, NUL) it is the position asked for and advanced, while
+ * the system's pointer stays where the device keeps it.
  *
  * HANDLES. The handle of an open is never 0, never VESK_INVALID_HANDLE and
  * never one of Windows' pseudo handles (-6 to -1). Every export but
@@ -89,15 +95,17 @@
  *     marker later, or begins with other bytes, is a name without a marker.
  *   - A host that must work on every build keeps to ASCII letters, digits,
  *     "-", "_" and inner dots, or uses the marked form.
- *   - Long names. On Windows a name opens whatever its length up to 32,767
- *     UTF-16 units: one of MAX_PATH (260) units or more, or a relative one
- *     whose full path reaches MAX_PATH units, is opened by its full path in
- *     the \\?\ form, made as CreateFileA would make it. A name already in
- *     the \\?\ or \??\ form is taken literally. Every other name goes to
- *     CreateFileA as it is. A name longer than 32,767 units is refused, and
- *     so is a name of 260 bytes or more that holds bytes its code page has
- *     no character for. On Linux a name is taken up to the system's limit
- *     (PATH_MAX, 4,096 bytes).
+ *   - Long names. On Windows a name opens whatever its length, as long as
+ *     its full path in the \\?\ form, prefix included, takes at most
+ *     32,767 UTF-16 units: one of MAX_PATH (260) units or more, or a
+ *     relative one whose full path reaches MAX_PATH units, is opened by its
+ *     full path in that form, made as CreateFileA would make it. A name
+ *     already in the \\?\ or \??\ form is taken literally. Every other
+ *     name without a marker goes to CreateFileA as it is, and every other
+ *     marked one to CreateFileW as it is. A name longer than 32,767 units is
+ *     refused, and so is a name of 260 bytes or more that holds bytes its
+ *     code page has no character for. On Linux a name is taken up to the
+ *     system's limit (PATH_MAX, 4,096 bytes).
  *
  * SHARING follows Windows. While VeskOpenW holds a file, every other open
  * of it fails. VeskOpenR and VeskOpenRW exclude each other. Two opens of
@@ -108,10 +116,14 @@
  *   - Sharing sees the opens made through the library only. Another
  *     program's open(), or the host's own, does not stop VeskOpenW, which
  *     then empties the file.
- *   - A record lock of fcntl() over the whole file, traditional or of an
- *     open file description, held by another program or by the host
- *     itself, makes every open of the file through the library fail at
- *     once.
+ *   - Sharing needs open-file-description locks (F_OFD_SETLK). On a file
+ *     system without them (some network and FUSE ones) it is not enforced:
+ *     every open is granted, as if the file shared everything.
+ *   - A record lock of fcntl() that covers the whole file as a length of 0
+ *     does (to every offset there will be), traditional or of an open file
+ *     description, held by another program or by the host itself, makes
+ *     every open of the file through the library fail at once. One over
+ *     the file's bytes alone does not.
  *   - A host that holds traditional record locks on a file loses them when
  *     the library opens and closes that file in the same process, also
  *     when the open is refused: the system drops a process's traditional
@@ -128,7 +140,10 @@
  *
  * THREADS. Calls must not overlap: the exports share one work value, the
  * number buffer and the table without a lock. Call the library from one
- * thread at a time. No export calls back into the host.
+ * thread at a time. No export calls the host's code, with one exception:
+ * on Windows, while Dll_Info waits for its box, the box's modal loop runs
+ * the window procedures of the host's windows, which must not call the
+ * library.
  *
  * REASONS. Each export leaves the thread's error code on Windows, errno on
  * Linux:
@@ -143,7 +158,7 @@
  * VeskOpenRW found the file there. The reasons, per cause:
  *
  *   cause                          exports       Linux          Windows
- *   a missing file                 the opens     ENOENT         2
+ *   a missing file                 VeskOpenR     ENOENT         2
  *   a missing folder               the opens     ENOENT         3
  *   a sharing conflict             the opens     EBUSY          32
  *   a folder                       the opens     EISDIR         5
@@ -167,13 +182,18 @@
  *   no write access                VeskWrite     EBADF          5
  *   no write access                VeskSetEOF    EINVAL         5
  *   memory the system will not     VeskRead,     EFAULT         998 or 1784
- *   use                            VeskWrite
+ *   use (for VeskRead also the     VeskWrite
+ *   NUL's byte, see there)
  *   a full disk                    VeskWrite     ENOSPC         112
  *   the file-size limit            VeskWrite,    EFBIG          -
  *   (RLIMIT_FSIZE)                 VeskSetEOF
  *   a pipe whose reader left       VeskWrite     EPIPE          232
  *   a host's signal ends a wait    VeskRead,     EINTR          -
  *   on a pipe before any byte      VeskWrite
+ *   a move beyond what the file    VeskSeek      EINVAL         87
+ *   system allows
+ *   a move on a pipe, FIFO or      VeskSeek      ESPIPE         what the
+ *   terminal                                                    system left
  *   no box can be shown            Dll_Info      why the        what USER32
  *                                                terminal       left
  *                                                cannot open
@@ -187,9 +207,10 @@
 
 #include <stdint.h>
 
-/* The version. This is its one definition: the build reads it from here
- * for the libraries, the version resources and the packages.
- * VESK_VERSION_NUMBER is MAJOR * 10000 + MINOR * 100 + PATCH, for #if. */
+/* The version, in three spellings that a test keeps in step. The build
+ * reads it from here for the libraries, the version resources and the
+ * packages. VESK_VERSION_NUMBER is MAJOR * 10000 + MINOR * 100 + PATCH,
+ * for #if. */
 #define VESK_VERSION_MAJOR 2
 #define VESK_VERSION_MINOR 2
 #define VESK_VERSION_PATCH 0
@@ -252,8 +273,8 @@ VESK_API char* VESK_CALL DllInit(char* number_buffer);
  *
  * Takes: nothing; it may be called at any time, also before DllInit.
  * Returns: the box's result, as the system gives it: 1 once the user
- * pressed OK, 0 when no box could be shown. On Linux the box appears on
- * the controlling terminal, and without one none is shown.
+ * pressed OK, 0 or less when no box could be shown. On Linux the box
+ * appears on the controlling terminal, and without one none is shown.
  * Leaves: the reason as it was after a box that was answered, the system's
  * reason when none could be shown. */
 VESK_API int32_t VESK_CALL Dll_Info(void);
@@ -307,14 +328,17 @@ VESK_API uint32_t VESK_CALL VeskGetSiz(VeskHandle handle);
  * Leaves: see REASONS; a full table leaves the reason as it was.
  * Bad input: refused are a missing file for VeskOpenR, a sharing conflict,
  * a folder, a read-only file opened for writing, a null, empty or bad name,
- * and a FIFO opened for writing with no reader.
+ * and for VeskOpenW a FIFO with no reader (VeskOpenRW opens one: it is its
+ * own reader).
  *
  * A refused open never empties a file. A file the refused open created
  * itself is removed again, unless another open of the file holds it: then
  * it is that open's file, and it stays. A file the open creates is opened
  * whatever the umask (on Windows with normal attributes): the read-only
- * rule is for files that were there before. A FIFO opens for reading at
- * once, and a read then finds its end until a writer comes. On Linux an
+ * rule is for files that were there before. A symbolic link to nothing
+ * names the file it points to: the open creates that file, as its own. A
+ * FIFO opens for reading at once, and a read then finds its end until a
+ * writer comes. On Linux an
  * open waits while the system breaks another program's lease on the file
  * (at most the system's lease-break time, 45 seconds by default), as
  * CreateFileA waits for an oplock break, and a signal does not make it
@@ -353,14 +377,21 @@ VESK_API VeskHandle VESK_CALL VeskOpenW(const char* file_name);
  *     other.
  * Leaves: the reason as it was, or the system's; a read at the end of a
  * file is a success.
- * The NUL: the byte at base + offset + n receives it, whatever happens, so
- * it must be writable even when n is 0 (at the end of the file, with count
- * 0, on a handle without read access or that is not open).
+ * The NUL: the byte at base + offset + n receives it, also when n is 0 (at
+ * the end of the file, with count 0, on a handle without read access or
+ * that is not open), so it must be writable; the exceptions are the
+ * memory the system refuses, below.
  * Bad input: when the system refuses the memory itself (not writable, not
  * mapped, also when only the end of the range is), the result is 0, no NUL
  * is stored, and neither the file's pointer nor the tracked position moves.
  * On Linux the system may already have stored part of the range before it
- * refused the rest. A null transfer address moves nothing and stores
+ * refused the rest. When a read moves fewer bytes than the count (a pipe
+ * that had less, the end of a file, a count of 0) the system is asked
+ * before the NUL is stored whether it may write that byte; where it will
+ * not (the memory ends there), the bytes read are returned and stay in the
+ * buffer and in the tracked position, no NUL is stored, and the reason is
+ * the system's refusal of that memory (EFAULT, 998): bytes a pipe gave
+ * cannot be given back. A null transfer address moves nothing and stores
  * nothing. On Linux a host's signal (one without SA_RESTART: alarm,
  * Ctrl-C) ends a read that waits on a pipe, FIFO or terminal. A handle
  * without a slot is read all the same, only not tracked. */
@@ -411,21 +442,28 @@ VESK_API int32_t VESK_CALL VeskSetEOF(VeskHandle handle);
  *   - A regular file takes the whole count unless the system refuses the
  *     rest, as WriteFile does, also on a file system that lets a signal cut
  *     a write short (network or FUSE ones): the rest is written then.
- *   - A pipe, FIFO, terminal or device takes pieces while each is taken
- *     whole: a device such as /dev/null, or a pipe whose reader drains it,
- *     takes the count, however large.
+ *   - A pipe, FIFO, terminal or device takes the count piece by piece, as
+ *     WriteFile on a pipe does, also where a host's signal cuts a piece
+ *     short (Linux cuts a pipe write short at any signal, SA_RESTART or
+ *     not): the rest follows. A device such as /dev/null, or a pipe whose
+ *     reader drains it, takes the count, however large.
  *   - Fewer than count come back when the disk fills, when a file-size
- *     limit stops the write, when on Linux a host's signal ends a wait on a
- *     pipe part of the way, or from memory readable only in part, of which
- *     Linux writes the readable part and Windows nothing.
+ *     limit stops the write, when a pipe's reader leaves, when on Linux a
+ *     host's signal ends a wait on a pipe (it comes while a piece waits
+ *     before any byte of it moved, and the handler has no SA_RESTART, with
+ *     which the system makes that piece again), or from memory readable
+ *     only in part, of which Linux writes the readable part and Windows
+ *     nothing.
  *   - On Linux a write stops below RLIMIT_FSIZE, and one at or past it
  *     returns 0; the host's signal handling is left as it is.
  * Leaves: the reason as it was after the whole count, and after a signal
  * that ended a wait part of the way; else the reason the system refused
  * the rest (see REASONS).
  * Bad input: 0 when the system refused the write: no write access, a
- * handle that is not open, a pipe whose reader is gone. For that last one
- * Linux holds SIGPIPE back for the call, so the host lives. */
+ * handle that is not open, a pipe whose reader is gone. Where the reader
+ * leaves, Linux raises SIGPIPE, which would end the host: it is held back
+ * for the call and the one the write raised taken back, so the host lives;
+ * one the host held back or had pending before stays its own. */
 VESK_API uint32_t VESK_CALL VeskWrite(VeskHandle handle, const void* base, uint32_t offset,
                                       uint32_t count);
 

@@ -1,7 +1,8 @@
 // Rendering WorkValue as decimal text and reading decimal text into it.
 //
-// Both follow the packed decimal form's structure, a pair of digits a byte.
-// The rendering writes each pair from a table of the hundred pairs, taking
+// Both follow the packed decimal form's structure, a pair of digits a byte
+// (its ten bytes themselves are never made). The rendering writes each pair
+// from a table of the hundred pairs, taking
 // the pairs off the value by fixed-point multiplication where words have 64
 // bits and by divisions by constants (which the compiler makes
 // multiplications) where they have 32; its one division of a 64-bit value
@@ -14,9 +15,9 @@
 
 #include "interface/work_state.h"
 #include "number/digit_words.h"
-#include "number/packed_decimal.h"
 #include "number/plain_digits.h"
 #include "number/wide_division.h"
+#include "vesk.h"
 
 namespace vesk {
 
@@ -38,16 +39,11 @@ constexpr PairCharacters MakePairCharacters() {
 
 constexpr PairCharacters kPairCharacters = MakePairCharacters();
 
+// One past the largest value of the form, VESK_LARGEST_NUMBER.
+constexpr std::uint64_t kFormLimit = VESK_LARGEST_NUMBER + 1;
+
 char* PutPair(std::uint32_t pair, char* cursor) {
   __builtin_memcpy(cursor, kPairCharacters.pair[pair], 2);
-  return cursor + 2;
-}
-
-// Any packed byte as its two characters, "0" plus each nibble: the invalid
-// pattern's nibbles come out as "?" and "<".
-char* PutPackedByte(std::uint8_t byte, char* cursor) {
-  cursor[0] = static_cast<char>('0' + (byte >> 4));
-  cursor[1] = static_cast<char>('0' + (byte & 0x0F));
   return cursor + 2;
 }
 
@@ -117,6 +113,13 @@ char* RenderInForm(std::uint64_t value, char* cursor) {
   return PutPairs(low, 4, cursor);
 }
 
+// All 18 digits of a value below 10^18, leading zeros included.
+char* PutEighteenDigits(std::uint64_t value, char* cursor) {
+  std::uint32_t low = 0;
+  const std::uint64_t high = DivideByTenToTheEight(value, &low);
+  return PutPairs(low, 4, PutPairs(high, 5, cursor));
+}
+
 #else
 
 // Where words have 32 bits each pair is taken off by a division by a
@@ -164,6 +167,16 @@ char* RenderOneWord(std::uint32_t value, char* cursor) {
   return PutAllEight(value - top * kTenToTheEight, cursor);
 }
 
+// All ten digits of a value below 10^10, leading zeros included: its top
+// pair, then eight digits. 10^8 is 2^8 * 390625, and dividing by the two in
+// turn is dividing by their product: the value's bits from the eighth on
+// fit 32 bits.
+char* PutTenDigits(std::uint64_t value, char* cursor) {
+  const std::uint32_t top = static_cast<std::uint32_t>(value >> 8) / 390625;
+  cursor = PutPair(top, cursor);
+  return PutAllEight(static_cast<std::uint32_t>(value) - top * kTenToTheEight, cursor);
+}
+
 // A value of the form from 2^32 on, its high word not zero.
 char* RenderTwoWords(std::uint32_t value_high, std::uint32_t value_low, char* cursor) {
   std::uint32_t low = 0;
@@ -172,55 +185,31 @@ char* RenderTwoWords(std::uint32_t value_high, std::uint32_t value_low, char* cu
   if (quotient < kTenToTheEight) {
     cursor = PutLeadingEight(static_cast<std::uint32_t>(quotient), cursor);
   } else {
-    // The quotient, below 10^10: its top pair, then eight digits. 10^8 is
-    // 2^8 * 390625, and dividing by the two in turn is dividing by their
-    // product: the quotient's bits from the eighth on fit 32 bits.
-    const std::uint32_t top = static_cast<std::uint32_t>(quotient >> 8) / 390625;
-    cursor = PutPair(top, cursor);
-    cursor = PutAllEight(static_cast<std::uint32_t>(quotient) - top * kTenToTheEight, cursor);
+    cursor = PutTenDigits(quotient, cursor);
   }
   return PutAllEight(low, cursor);
 }
 
+// All 18 digits of a value below 10^18, leading zeros included.
+char* PutEighteenDigits(std::uint64_t value, char* cursor) {
+  std::uint32_t low = 0;
+  const std::uint64_t high = DivideByTenToTheEight(value, &low);
+  return PutAllEight(low, PutTenDigits(high, cursor));
+}
+
 #endif
 
-// Negative values: their sign byte is never zero, so all ten bytes are
-// rendered ("80" and 18 digits), or the invalid pattern when the magnitude
-// has no packed form.
-char* RenderNegative(const PackedDecimal& packed, char* cursor) {
-  for (int k = kPackedSignByte; k >= 0; --k) {
-    cursor = PutPackedByte(packed.bytes[k], cursor);
-  }
-  return cursor;
-}
-
-// No real size or position reaches 10^18, but one that did would otherwise
-// come out as the packed form's invalid pattern. Its 19 digits are written
-// in the same pairwise style instead: "0", the top digit, then 18 digits.
-// The top digit is at most 9, so it is counted off rather than divided out:
-// a 64-bit division would call the compiler's helper on 32-bit processors.
-char* RenderAboveForm(std::int64_t value, char* cursor) {
-  std::uint8_t top = 0;
-  for (; value >= kPackedLimit; value -= kPackedLimit) {
+// No real size or position reaches 10^18; one that did (a position on a
+// device that keeps every position, moved on past it) is written in the
+// same pairwise style, as the unsigned value it is: its top pair (at most
+// 18, counted off rather than divided out, as a 64-bit division would call
+// the compiler's helper on 32-bit processors), then 18 digits.
+[[gnu::noinline]] char* RenderOutsideForm(std::uint64_t value, char* cursor) {
+  std::uint32_t top = 0;
+  for (; value >= kFormLimit; value -= kFormLimit) {
     ++top;
   }
-  cursor = PutPair(top, cursor);
-  const PackedDecimal packed = PackDecimal(value);
-  for (int k = kPackedDigitBytes - 1; k >= 0; --k) {
-    cursor = PutPackedByte(packed.bytes[k], cursor);
-  }
-  return cursor;
-}
-
-// Values no size or position takes, out of the way of those that do: their
-// packed form on the stack would cost every rendering the stack
-// protector's check (out of line, it saves VeskGetPos and VeskGetSiz 14 to
-// 18 instructions on x86-64 and 8 to 19 on i386).
-[[gnu::noinline]] char* RenderOutsideForm(std::int64_t value, char* destination) {
-  if (value >= kPackedLimit) {
-    return RenderAboveForm(value, destination);
-  }
-  return RenderNegative(PackDecimal(value), destination);
+  return PutEighteenDigits(value, PutPair(top, cursor));
 }
 
 }  // namespace
@@ -255,8 +244,8 @@ void FormatDecimal(char* destination) {
   // Where words have 32 bits the halves are tested one at a time, so that
   // the values below 2^32 (most sizes and positions) never meet 64-bit
   // arithmetic. In the form: 1 to 10^18 - 1.
-  constexpr auto kLimitHigh = static_cast<std::uint32_t>(kPackedLimit >> 32);
-  constexpr auto kLimitLow = static_cast<std::uint32_t>(kPackedLimit);
+  constexpr auto kLimitHigh = static_cast<std::uint32_t>(kFormLimit >> 32);
+  constexpr auto kLimitLow = static_cast<std::uint32_t>(kFormLimit);
   std::uint32_t value_high = WorkValue.high;
   std::uint32_t value_low = WorkValue.low;
   char* end = destination;
@@ -269,16 +258,15 @@ void FormatDecimal(char* destination) {
   } else if (value_high < kLimitHigh || (value_high == kLimitHigh && value_low < kLimitLow)) {
     end = RenderTwoWords(value_high, value_low, destination);
   } else {
-    end = RenderOutsideForm(
-        static_cast<std::int64_t>((std::uint64_t{value_high} << 32) | value_low), destination);
+    end = RenderOutsideForm((std::uint64_t{value_high} << 32) | value_low, destination);
   }
   *end = '\0';
 #else
-  const std::int64_t value = WorkValueWhole();
+  const auto value = static_cast<std::uint64_t>(WorkValueWhole());
   char* end = destination;
-  // 1 to 10^18 - 1 in one comparison: 0 and the negatives wrap round above.
-  if (static_cast<std::uint64_t>(value) - 1 < static_cast<std::uint64_t>(kPackedLimit) - 1) {
-    end = RenderInForm(static_cast<std::uint64_t>(value), destination);
+  // 1 to 10^18 - 1 in one comparison: 0 wraps round above.
+  if (value - 1 < kFormLimit - 1) {
+    end = RenderInForm(value, destination);
   } else if (value == 0) {
     *end++ = '0';
   } else {

@@ -10,7 +10,7 @@
 
 namespace vesk {
 
-// The digits of the packed decimal form.
+// The digits of the number form: 18, as the packed decimal form holds.
 inline constexpr int kFormDigits = 18;
 inline constexpr std::uint32_t kTenToTheFour = 10000;
 inline constexpr std::uint32_t kTenToTheEight = 100000000;

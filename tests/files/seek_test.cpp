@@ -125,6 +125,19 @@ TEST_F(LibraryTest, ADeviceKeepsTheWholePositionAskedFor) {
   const std::uint32_t read = VeskRead(handle, bytes, 0, 16);
   EXPECT_EQ(vesk_test::TrackedPosition(handle), 4900000000 + read);
   VeskClose(handle);
+  // Written on past the form's largest value, the position is rendered
+  // with all its digits, which a seek then reads as outside the form:
+  // nothing moves, and the echo is that position.
+  const VeskHandle sink = VeskOpenRW(device);
+  SetText("999999999999999999");
+  VeskSeek(sink);
+  ASSERT_EQ(VeskWrite(sink, "0123456789abcdef", 0, 16), 16u);
+  EXPECT_EQ(VeskGetPos(sink), 1);
+  EXPECT_EQ(Text(), "01000000000000000015");
+  EXPECT_EQ(VeskSeek(sink), sink);
+  EXPECT_EQ(Text(), "01000000000000000015");
+  EXPECT_EQ(vesk_test::TrackedPosition(sink), 1000000000000000015);
+  VeskClose(sink);
 }
 
 #if !defined(_WIN32)

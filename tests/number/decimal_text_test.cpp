@@ -72,15 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{999999999999999999, "999999999999999999"}));
 
 // Outside the form: never from a real size or position, but still defined
-// and within the 21 bytes of the buffer.
+// and within the 21 bytes of the buffer: the unsigned value, in pairs. A
+// value that has wrapped past 2^63 (positions advance as unsigned values)
+// is its unsigned value too.
 INSTANTIATE_TEST_SUITE_P(OutsideTheForm, FormatDecimalTest,
                          ::testing::Values(FormatCase{1000000000000000000, "01000000000000000000"},
+                                           FormatCase{1999999999999999999, "01999999999999999999"},
+                                           FormatCase{2000000000000000000, "02000000000000000000"},
                                            FormatCase{INT64_MAX, "09223372036854775807"},
-                                           FormatCase{-5, "80000000000000000005"},
-                                           FormatCase{-999999999999999999, "80999999999999999999"},
-                                           FormatCase{-1000000000000000000,
-                                                      "\?\?\?\?<000000000000000"},
-                                           FormatCase{INT64_MIN, "\?\?\?\?<000000000000000"}));
+                                           FormatCase{INT64_MIN, "09223372036854775808"},
+                                           FormatCase{-5, "18446744073709551611"},
+                                           FormatCase{-1, "18446744073709551615"}));
 
 struct ParseCase {
   std::string text;
