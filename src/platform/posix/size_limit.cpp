@@ -14,8 +14,9 @@ namespace {
 // value only the system writes.
 struct rlimit size_limit_answer;
 
-// The limit in force, RLIM_INFINITY when there is none. Unanswered (no
-// system refuses this question): no known limit.
+}  // namespace
+
+// Unanswered (no system refuses this question): no known limit.
 rlim_t SizeLimitInForce() {
   if (getrlimit(RLIMIT_FSIZE, &size_limit_answer) != 0) {
     return RLIM_INFINITY;
@@ -23,13 +24,7 @@ rlim_t SizeLimitInForce() {
   return size_limit_answer.rlim_cur;
 }
 
-}  // namespace
-
-std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count) {
-  const rlim_t limit = SizeLimitInForce();
-  if (limit == RLIM_INFINITY) {
-    return count;
-  }
+std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count, rlim_t limit) {
   const off_t position = lseek(descriptor, 0, SEEK_CUR);
   if (position < 0) {
     return count;

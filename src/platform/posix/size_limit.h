@@ -11,11 +11,15 @@
 
 namespace vesk::platform::posix {
 
+// The limit in force now, RLIM_INFINITY when there is none (as nearly
+// always). The host may change it between any two calls, so every write
+// asks.
+rlim_t SizeLimitInForce();
+
 // How many of count bytes a write at the descriptor's file pointer may move
-// without meeting the limit in force now: count when there is none (as
-// nearly always), 0 at or past it. The host may change the limit between
-// any two calls, so every write asks.
-std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count);
+// without meeting limit, the answer SizeLimitInForce gave this write: 0 at
+// or past it.
+std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count, rlim_t limit);
 
 // Whether the file may be made length bytes long under the limit in force:
 // shortening always may, and so may keeping a length already past it.

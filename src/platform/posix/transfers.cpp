@@ -20,6 +20,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,48 +66,48 @@ TransferOutcome Refused(Direction direction, const posix::OpenHandle& open, std:
   return posix::FailedFor(reason, TransferOutcome::kMemoryRefused);
 }
 
-TransferOutcome MovePieces(Direction direction, const posix::OpenHandle& open, char* bytes,
-                           std::uint32_t count, std::uint32_t* moved) {
+// One instance a direction, each called once, so that the compiler folds
+// the direction away and the loop into its caller.
+template <Direction direction>
+[[gnu::always_inline]] inline TransferOutcome MovePieces(const posix::OpenHandle& open, char* bytes,
+                                                         std::uint32_t count,
+                                                         std::uint32_t* moved) {
   const int hosts_errno = errno;
-  std::uint32_t done = 0;
+  char* at = bytes;
+  std::uint32_t left = count;
   // A count of 0 asks the system too: it refuses a handle without the
   // access whatever the count, as ReadFile and WriteFile do.
   for (;;) {
-    const std::uint32_t piece = count - done < kLargestPiece ? count - done : kLargestPiece;
-    const ssize_t result = direction == Direction::kRead
-                               ? read(open.descriptor, bytes + done, piece)
-                               : write(open.descriptor, bytes + done, piece);
+    const std::uint32_t piece = left < kLargestPiece ? left : kLargestPiece;
+    const ssize_t result = direction == Direction::kRead ? read(open.descriptor, at, piece)
+                                                         : write(open.descriptor, at, piece);
     if (result < 0) {
       if (errno == EINTR && open.regular_file) {
+        errno = hosts_errno;  // a success from here on leaves the host's
         continue;
       }
-      return Refused(direction, open, done, hosts_errno, moved);
+      return Refused(direction, open, count - left, hosts_errno, moved);
     }
-    done += static_cast<std::uint32_t>(result);
+    at += result;
+    left -= static_cast<std::uint32_t>(result);
     // All of it; the end of a file, or a file that takes no more; or what a
-    // pipe, FIFO, terminal or device had at hand.
-    if (done == count || result == 0 ||
+    // pipe, FIFO, terminal or device had at hand: with bytes left, only a
+    // piece of the largest size came back whole.
+    if (left == 0 || result == 0 ||
         (direction == Direction::kRead && !open.regular_file &&
-         static_cast<std::uint32_t>(result) != piece)) {
+         static_cast<std::uint32_t>(result) != kLargestPiece)) {
       break;
     }
   }
-  *moved = done;
-  return posix::Succeeded(hosts_errno, TransferOutcome::kDone);
+  *moved = count - left;
+  return TransferOutcome::kDone;
 }
 
 // Writing to a pipe whose reader is gone raises SIGPIPE, whose default ends
 // the host; WriteFile reports a broken pipe instead. So the signal is held
 // back for a write to anything but a regular file and taken back when the
 // write raised it. One that was pending or held back before is the host's
-// own and stays. In static storage (calls never overlap), so that the
-// writes to regular files need no room for it on the stack.
-struct BrokenPipeHold {
-  sigset_t before;
-  bool hosts_own;
-};
-BrokenPipeHold broken_pipe_hold;
-
+// own and stays.
 sigset_t BrokenPipeAlone() {
   sigset_t broken_pipe;
   sigemptyset(&broken_pipe);
@@ -114,25 +115,38 @@ sigset_t BrokenPipeAlone() {
   return broken_pipe;
 }
 
-[[gnu::noinline]] void HoldBrokenPipe() {
+// A write to anything but a regular file, with the signal held back.
+[[gnu::noinline]] TransferOutcome WriteHoldingBrokenPipe(const posix::OpenHandle& open, char* bytes,
+                                                         std::uint32_t count,
+                                                         std::uint32_t* moved) {
   const sigset_t broken_pipe = BrokenPipeAlone();
-  pthread_sigmask(SIG_BLOCK, &broken_pipe, &broken_pipe_hold.before);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &broken_pipe, &before);
   sigset_t pending;
   sigpending(&pending);
-  broken_pipe_hold.hosts_own =
-      sigismember(&broken_pipe_hold.before, SIGPIPE) == 1 || sigismember(&pending, SIGPIPE) == 1;
-}
-
-// Leaves errno as the write left it.
-[[gnu::noinline]] void ReleaseBrokenPipe() {
+  const bool hosts_own = sigismember(&before, SIGPIPE) == 1 || sigismember(&pending, SIGPIPE) == 1;
+  const TransferOutcome outcome = MovePieces<Direction::kWrite>(open, bytes, count, moved);
   const int reason = errno;
-  if (!broken_pipe_hold.hosts_own) {
-    const sigset_t broken_pipe = BrokenPipeAlone();
+  if (!hosts_own) {
     const struct timespec no_wait = {};
     posix::RetriedAfterSignals([&] { return sigtimedwait(&broken_pipe, nullptr, &no_wait); });
   }
-  pthread_sigmask(SIG_SETMASK, &broken_pipe_hold.before, nullptr);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = reason;
+  return outcome;
+}
+
+// Never past the file-size limit, whose signal would end the host: only
+// what fits below it is written, and a write stopped there says so.
+[[gnu::noinline]] TransferOutcome WriteUnderSizeLimit(const posix::OpenHandle& open, char* bytes,
+                                                      std::uint32_t count, rlim_t limit,
+                                                      std::uint32_t* moved) {
+  const std::uint32_t allowed = posix::RoomUnderSizeLimit(open.descriptor, count, limit);
+  const TransferOutcome outcome = MovePieces<Direction::kWrite>(open, bytes, allowed, moved);
+  if (allowed < count && outcome == TransferOutcome::kDone && *moved == allowed) {
+    return posix::FailedFor(EFBIG, TransferOutcome::kRefused);
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -144,7 +158,7 @@ TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t c
     *moved = 0;
     return TransferOutcome::kRefused;
   }
-  return MovePieces(Direction::kRead, *open, static_cast<char*>(destination), count, moved);
+  return MovePieces<Direction::kRead>(*open, static_cast<char*>(destination), count, moved);
 }
 
 // The system is asked to write the byte first (getrandom of one byte),
@@ -165,6 +179,8 @@ bool StoreNulIfWritable(char* address) {
 
 TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t count,
                                 std::uint32_t* moved) {
+  // Asked first, so that nothing of the handle's is kept across that call.
+  const rlim_t size_limit = posix::SizeLimitInForce();
   const posix::OpenHandle* open = posix::FindOpenHandleOrRefuse(handle);
   if (open == nullptr) {
     *moved = 0;
@@ -173,21 +189,13 @@ TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t
   // The system only reads the bytes of a write: one type of a transfer's
   // bytes serves both directions.
   auto* bytes = const_cast<char*>(static_cast<const char*>(source));
-  // Never past the file-size limit, whose signal would end the host. Only
-  // regular files have one; only the others have readers that leave.
-  const std::uint32_t allowed =
-      open->regular_file ? posix::RoomUnderSizeLimit(open->descriptor, count) : count;
   if (!open->regular_file) {
-    HoldBrokenPipe();
+    return WriteHoldingBrokenPipe(*open, bytes, count, moved);
   }
-  const TransferOutcome outcome = MovePieces(Direction::kWrite, *open, bytes, allowed, moved);
-  if (!open->regular_file) {
-    ReleaseBrokenPipe();
+  if (size_limit != RLIM_INFINITY) {
+    return WriteUnderSizeLimit(*open, bytes, count, size_limit, moved);
   }
-  if (allowed < count && outcome == TransferOutcome::kDone && *moved == allowed) {
-    return posix::FailedFor(EFBIG, TransferOutcome::kRefused);
-  }
-  return outcome;
+  return MovePieces<Direction::kWrite>(*open, bytes, count, moved);
 }
 
 }  // namespace vesk::platform
