@@ -232,15 +232,17 @@ def system_section(name, title, runs, counts, lines, summary):
 # Vesk.dll. Each number export's budget holds for every text of 1 to 18
 # digits.
 INSTRUCTION_BUILDS = (("linux", "x86-64"), ("linux-i686", "32-bit x86"))
-# The budgets are the plain code's figures, with no inline assembly.
+# The budgets are the plain code's figures, with no inline assembly: a
+# transfer's follows from what its system call costs, one loop of pieces and
+# the host's errno kept around it.
 INSTRUCTION_EXPORTS = (
     ("seek", "VeskSeek", "lseek", {"linux": 165, "linux-i686": 250}),
     ("getpos", "VeskGetPos", "none (the position is the library's)",
      {"linux": 90, "linux-i686": 135}),
     ("getsiz", "VeskGetSiz", "fstat", {"linux": 100, "linux-i686": 150}),
-    ("read", "VeskRead, 512 bytes", "read", {"linux": 45, "linux-i686": 60}),
+    ("read", "VeskRead, 512 bytes", "read", {"linux": 70, "linux-i686": 90}),
     ("write", "VeskWrite, 512 bytes", "write (the size-limit query is Vesk's)",
-     {"linux": 65, "linux-i686": 90}),
+     {"linux": 90, "linux-i686": 120}),
 )
 
 

@@ -17,9 +17,8 @@ void WriteEmptyText() {
 }
 
 // For a seek that did not move: the tracked position when there is one,
-// else where the system's pointer stands. Out of the way of the seeks that
-// move (callgrind, per VeskSeek of plain digits: noinline saves 5
-// instructions on x86-64 and 8 to 12 on i386, cold 7 to 19 on i386).
+// else where the system's pointer stands. Out of line and cold: out of the
+// way of the seeks that move.
 [[gnu::noinline, gnu::cold]] void EchoPositionInForce(VeskHandle handle) {
   if (const vesk::FileSlot* slot = vesk::FindSlot(handle)) {
     vesk::SetWorkValueWhole(slot->position);
@@ -62,8 +61,7 @@ bool MoveToPositionRead(VeskHandle handle) {
 // Text other than plain digits: leading zeros, blanks, letters, nothing,
 // more than 18 characters, or text outside the form, which names no
 // position; moving to some guess of it could put the next write anywhere in
-// the file. Cold: out of the way of plain digits (saves VeskSeek up to 26
-// instructions on i386).
+// the file. Cold: out of the way of plain digits, which hosts write.
 [[gnu::cold]] VeskHandle SeekToOtherText(VeskHandle handle) {
   if (!vesk::ParseOtherText(vesk::NumberBuffer)) {
     // The library's own refusal: the echo's question to the system, which
@@ -84,9 +82,7 @@ extern "C" {
 // The three number exports are flattened: where the build optimizes across
 // files (the Linux library), the rendering, the lookup and the platform
 // layer are folded in, so no call that sets up a frame of its own and finds
-// its own data is left; in the DLLs it reaches only this file. Measured by
-// callgrind: VeskGetSiz saves 3 to 4 instructions on x86-64 and 16 to 34 on
-// i386, VeskGetPos 7 and 16 to 34, VeskSeek 51 to 60 and 77 to 83.
+// its own data is left; in the DLLs it reaches only this file.
 [[gnu::flatten]] uint32_t VESK_CALL VeskGetSiz(VeskHandle handle) {
   const bool known =
       vesk::platform::GetSystemFileSize(handle, &vesk::WorkValue.low, &vesk::WorkValue.high);

@@ -50,7 +50,7 @@ std::uintptr_t TransferAddress(const void* base, std::uint32_t offset) {
 }
 
 // A write that moved fewer bytes than asked, or failed: out of line, as
-// for reads (saves a VeskWrite 1 instruction on both).
+// for reads.
 [[gnu::noinline]] std::uint32_t FinishShortWrite(VeskHandle handle, std::uint32_t count) {
   const std::uint32_t moved = vesk::TransferCount;
   vesk::TakeBackAdvance(vesk::FindSlot(handle), count, moved);

@@ -69,9 +69,8 @@ constexpr std::uint64_t kScaleOfPairs[] = {0, 184467440737095517ull, 18446744073
 char* PutPairs(std::uint64_t value, int pairs, char* cursor) {
   WideProduct product = static_cast<WideProduct>(value) * kScaleOfPairs[pairs - 1];
   cursor = PutPair(static_cast<std::uint32_t>(product >> 64), cursor);
-  // Straight code where the count is known: GCC 12 at -O2 leaves this loop
-  // a loop, and unrolled it saves a rendering of 7 to 18 digits 4 to 11
-  // instructions.
+  // Straight code where the count is known, which GCC 12 at -O2 leaves a
+  // loop.
 #pragma GCC unroll 4
   for (int k = 1; k < pairs; ++k) {
     product = static_cast<WideProduct>(static_cast<std::uint64_t>(product)) * 100;

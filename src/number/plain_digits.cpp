@@ -49,9 +49,8 @@ int ParsePlainDigits(const char* buffer) {
   // The first character that is not a digit ends the text and must be its
   // NUL, so finding it also shows every character in front of it a digit.
   int digits = -1;
-  // Straight code, a few instructions a word: GCC 12 at -O2 leaves this loop
-  // a loop, and unrolled it saves a seek of 8 to 18 digits 16 to 22
-  // instructions on x86-64 and 3 to 9 on i386 (4 more for one digit).
+  // Straight code, a few operations a word, which GCC 12 at -O2 leaves a
+  // loop.
 #pragma GCC unroll 8
   for (int word = 0; word < kSearchedWords; ++word) {
     const int place = SearchedWordPlace(word);

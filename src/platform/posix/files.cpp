@@ -182,8 +182,8 @@ bool MovedTo(std::uint64_t position, std::uint32_t* distance_high, std::uint32_t
 // in files. A device that takes every move and stays at 0 (/dev/null,
 // /dev/zero) is given the whole position asked for, as Windows keeps it for
 // NUL: the pointer is the handle's, whatever the device does with it. Out
-// of line and cold, it saves every seek in a file 3 instructions on x86-64
-// and 1 on i386.
+// of line and cold, so that the seeks in files, which hosts make, keep
+// nothing of it in their way.
 [[gnu::noinline, gnu::cold]] bool MoveDevicePointer(int descriptor, std::int64_t target,
                                                     std::uint32_t* distance_high,
                                                     std::uint32_t* position_low) {
