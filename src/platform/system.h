@@ -104,10 +104,19 @@ std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::ui
 Handle CreateSystemDumpFile(const char* name);
 
 // The calling thread's error code, as a host reads it (GetLastError,
-// errno), and putting one back (SetLastError): the diagnostics leave a
-// host's code as they found it.
+// errno), and putting one back (SetLastError). The one way the library
+// keeps a code: taken before a step, put back after it.
 std::uint32_t CurrentErrorCode();
 void RestoreErrorCode(std::uint32_t code);
+
+// The result of a call that succeeded, with the code taken before it put
+// back: a call that succeeds leaves the host's code as it was (a host may
+// still need the one of a failed call of its own).
+template <typename Result>
+Result Succeeded(std::uint32_t code_before, Result result) {
+  RestoreErrorCode(code_before);
+  return result;
+}
 
 // Test seam: while set, ShowSystemMessageBox hands its arguments to the seam
 // and returns the seam's answer instead of showing anything.

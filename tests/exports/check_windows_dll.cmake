@@ -103,8 +103,8 @@ if(NOT POINTER_BYTES EQUAL 8)
   endforeach()
 endif()
 # The stack protector guards the functions that hold arrays (the
-# diagnostics' texts and file names, the record OpenFile fills in, the
-# packed form of a value outside the number form) and none of the exports,
+# diagnostics' texts and file names, the record OpenFile fills in) and none
+# of the exports,
 # which hold no array: their cost stays what it was.
 vesk_run(OUTPUT disassembly ${OBJDUMP} -d --no-show-raw-insn ${DLL})
 string(REGEX MATCHALL "\n[0-9a-f]+ <[^>\n]+>:|call[^\n]*<_*_stack_chk_fail>" parts "${disassembly}")
@@ -117,8 +117,7 @@ foreach(part IN LISTS parts)
     list(APPEND guarded "${function}")
   endif()
 endforeach()
-foreach(holds_arrays SnapMemory DumpMemory ShowHexString ShowRegisterValues CreateSystemDumpFile
-        RenderOutsideForm)
+foreach(holds_arrays SnapMemory DumpMemory ShowHexString ShowRegisterValues CreateSystemDumpFile)
   if(NOT guarded MATCHES "${holds_arrays}")
     message(FATAL_ERROR "${DLL_FILE_NAME}: ${holds_arrays} holds an array but is not guarded "
       "by the stack protector (guarded: ${guarded})")

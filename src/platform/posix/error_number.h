@@ -1,19 +1,12 @@
-// errno kept as Windows keeps a thread's error code: a call that succeeds
-// leaves the host's value as it was (a host may still need the one of a
-// failed call of its own), one that fails leaves the reason.
+// errno set to a reason of the layer's own, as Windows sets a thread's error
+// code for a call it refuses. Keeping the host's value around a step is
+// CurrentErrorCode and Succeeded's (platform/system.h).
 #ifndef VESK_PLATFORM_POSIX_ERROR_NUMBER_H
 #define VESK_PLATFORM_POSIX_ERROR_NUMBER_H
 
 #include <cerrno>
 
 namespace vesk::platform::posix {
-
-// The result of a call that succeeded, with the host's errno put back.
-template <typename Result>
-Result Succeeded(int hosts_errno, Result result) {
-  errno = hosts_errno;
-  return result;
-}
 
 // The result of a call that failed for reason.
 template <typename Result>

@@ -74,9 +74,12 @@ int AboveStandardStreams(int descriptor) {
     return descriptor;
   }
   const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int reason = errno == EINVAL ? EMFILE : errno;
+  if (moved < 0 && errno == EINVAL) {
+    errno = EMFILE;
+  }
+  const std::uint32_t reason = CurrentErrorCode();
   close(descriptor);
-  errno = reason;
+  RestoreErrorCode(reason);
   return moved;
 }
 
@@ -197,7 +200,7 @@ bool MovedTo(std::uint64_t position, std::uint32_t* distance_high, std::uint32_t
 
 Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t sharing,
                       std::uint32_t creation) {
-  const int hosts_errno = errno;
+  const std::uint32_t hosts_code = CurrentErrorCode();
   // Names are bytes here and reach the system as they are; one in the
   // marked form is its UTF-8, checked as strictly as on Windows, so that one
   // host script serves every build.
@@ -256,11 +259,11 @@ Handle OpenSystemFile(const char* name, std::uint32_t access, std::uint32_t shar
     posix::CancelHandleRecord(record);
     return posix::FailedFor(refusal, kInvalidHandle);
   }
-  return posix::Succeeded(hosts_errno, posix::BindHandleRecord(record, descriptor, regular));
+  return Succeeded(hosts_code, posix::BindHandleRecord(record, descriptor, regular));
 }
 
 std::int32_t CloseSystemHandle(Handle handle) {
-  const int hosts_errno = errno;
+  const std::uint32_t hosts_code = CurrentErrorCode();
   const posix::OpenHandle* open = posix::FindOpenHandleOrRefuse(handle);
   if (open == nullptr) {
     return 0;
@@ -270,7 +273,7 @@ std::int32_t CloseSystemHandle(Handle handle) {
   // Retrying close after EINTR could close a descriptor reused meanwhile;
   // on Linux the descriptor is gone either way.
   close(descriptor);
-  return posix::Succeeded(hosts_errno, 1);
+  return Succeeded(hosts_code, 1);
 }
 
 // The size and the pointer calls make only system calls that leave errno
@@ -332,7 +335,7 @@ bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32
 }
 
 std::int32_t SetSystemEndOfFile(Handle handle) {
-  const int hosts_errno = errno;
+  const std::uint32_t hosts_code = CurrentErrorCode();
   const posix::OpenHandle* open = posix::FindOpenHandleOrRefuse(handle);
   if (open == nullptr) {
     return 0;
@@ -345,11 +348,11 @@ std::int32_t SetSystemEndOfFile(Handle handle) {
   if (!posix::LengthAllowedBySizeLimit(descriptor, position)) {
     return posix::FailedFor(EFBIG, 0);
   }
-  return posix::RobustFtruncate(descriptor, position) == 0 ? posix::Succeeded(hosts_errno, 1) : 0;
+  return posix::RobustFtruncate(descriptor, position) == 0 ? Succeeded(hosts_code, 1) : 0;
 }
 
 Handle CreateSystemDumpFile(const char* name) {
-  const int hosts_errno = errno;
+  const std::uint32_t hosts_code = CurrentErrorCode();
   if (name == nullptr) {
     return posix::FailedFor(EFAULT, kInvalidHandle);
   }
@@ -361,15 +364,16 @@ Handle CreateSystemDumpFile(const char* name) {
       OpenWaitingForLease(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY));
   struct stat status = {};
   if (descriptor < 0 || fstat(descriptor, &status) != 0) {
-    const int reason = errno;
+    const std::uint32_t reason = CurrentErrorCode();
     if (descriptor >= 0) {
       close(descriptor);
     }
     posix::CancelHandleRecord(record);
-    return posix::FailedFor(reason, kInvalidHandle);
+    RestoreErrorCode(reason);
+    return kInvalidHandle;
   }
-  return posix::Succeeded(hosts_errno,
-                          posix::BindHandleRecord(record, descriptor, S_ISREG(status.st_mode)));
+  return Succeeded(hosts_code,
+                   posix::BindHandleRecord(record, descriptor, S_ISREG(status.st_mode)));
 }
 
 }  // namespace vesk::platform

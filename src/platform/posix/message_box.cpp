@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/posix/error_number.h"
+#include "platform/message_box.h"
 #include "platform/posix/robust_calls.h"
 #include "platform/posix/text_encoding.h"
 #include "platform/system.h"
@@ -111,27 +111,26 @@ std::int32_t ShowOnTerminal(int terminal, const char* text, const char* caption,
   const std::int32_t answer = posix::RobustTcsetattr(terminal, TCSAFLUSH, &answering) == 0
                                   ? WaitForAnswer(terminal, has_cancel)
                                   : 0;
-  const int reason = errno;
+  const std::uint32_t reason = CurrentErrorCode();
   posix::RobustTcsetattr(terminal, TCSAFLUSH, &saved);
-  errno = reason;
+  RestoreErrorCode(reason);
   return answer;
 }
 
 }  // namespace
 
-std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::uint32_t style) {
-  if (MessageBoxSeam seam = CurrentMessageBoxSeam()) {
-    return seam(text, caption, style);
-  }
-  const int hosts_errno = errno;
+std::int32_t ShowBoxOfTheSystem(const char* text, const char* caption, std::uint32_t style) {
+  const std::uint32_t hosts_code = CurrentErrorCode();
   const int terminal = posix::RobustOpen("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
   if (terminal < 0) {
     return 0;
   }
   const std::int32_t answer = ShowOnTerminal(terminal, text, caption, style);
-  const int reason = errno;
+  const std::uint32_t reason = CurrentErrorCode();
   close(terminal);
-  return answer != 0 ? posix::Succeeded(hosts_errno, answer) : posix::FailedFor(reason, answer);
+  // An answered box leaves the host's code, one that got no answer why.
+  RestoreErrorCode(answer != 0 ? hosts_code : reason);
+  return answer;
 }
 
 }  // namespace vesk::platform

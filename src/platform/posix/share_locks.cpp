@@ -68,12 +68,19 @@ off_t MarkRangeStart(MarkStage stage, MarkClass mark) {
 
 enum class LockOutcome { kTaken, kConflict, kUnsupported };
 
-LockOutcome SetLock(int descriptor, short type, off_t start, off_t length) {
+// A lock of type over length bytes from start (counted from the start of
+// the file), as F_OFD_SETLK takes one and F_OFD_GETLK asks about one.
+struct flock LockOf(short type, off_t start, off_t length) {
   struct flock lock = {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = start;
   lock.l_len = length;
+  return lock;
+}
+
+LockOutcome SetLock(int descriptor, short type, off_t start, off_t length) {
+  struct flock lock = LockOf(type, start, length);
   if (RobustLockCall(descriptor, F_OFD_SETLK, &lock) != 0) {
     return errno == EAGAIN || errno == EACCES ? LockOutcome::kConflict : LockOutcome::kUnsupported;
   }
@@ -82,11 +89,7 @@ LockOutcome SetLock(int descriptor, short type, off_t start, off_t length) {
 
 // The lock that keeps a write lock of one byte from being taken, if any.
 bool FindBlockingLock(int descriptor, off_t byte, struct flock* blocking) {
-  *blocking = {};
-  blocking->l_type = F_WRLCK;
-  blocking->l_whence = SEEK_SET;
-  blocking->l_start = byte;
-  blocking->l_len = 1;
+  *blocking = LockOf(F_WRLCK, byte, 1);
   return RobustLockCall(descriptor, F_OFD_GETLK, blocking) == 0 && blocking->l_type != F_UNLCK;
 }
 
@@ -121,11 +124,7 @@ LockOutcome PlaceMark(int descriptor, bool readable, MarkStage stage, MarkClass 
 // Locks of the asking description never conflict with themselves, so this
 // sees the marks of every other open of the file and only those.
 bool OthersHoldMark(int descriptor, MarkStage stage, MarkClass mark) {
-  struct flock probe = {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = MarkRangeStart(stage, mark);
-  probe.l_len = kMarkRangeLength;
+  struct flock probe = LockOf(F_WRLCK, MarkRangeStart(stage, mark), kMarkRangeLength);
   if (RobustLockCall(descriptor, F_OFD_GETLK, &probe) != 0) {
     return false;
   }

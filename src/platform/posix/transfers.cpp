@@ -43,14 +43,13 @@ enum class Direction { kRead, kWrite };
 // A transfer that ended with the system's refusal of a piece, done bytes
 // after its start; errno holds the reason.
 TransferOutcome Refused(Direction direction, const posix::OpenHandle& open, std::uint32_t done,
-                        int hosts_errno, std::uint32_t* moved) {
+                        std::uint32_t hosts_code, std::uint32_t* moved) {
   const int reason = errno;
   if (reason == EINTR) {
     // Only a pipe, FIFO, terminal or device comes here. What moved before
     // the signal stays moved, and is a transfer like any other.
     *moved = done;
-    return done > 0 ? posix::Succeeded(hosts_errno, TransferOutcome::kDone)
-                    : TransferOutcome::kRefused;
+    return done > 0 ? Succeeded(hosts_code, TransferOutcome::kDone) : TransferOutcome::kRefused;
   }
   if (reason != EFAULT) {
     *moved = done;
@@ -72,7 +71,7 @@ template <Direction direction>
 [[gnu::always_inline]] inline TransferOutcome MovePieces(const posix::OpenHandle& open, char* bytes,
                                                          std::uint32_t count,
                                                          std::uint32_t* moved) {
-  const int hosts_errno = errno;
+  const std::uint32_t hosts_code = CurrentErrorCode();
   char* at = bytes;
   std::uint32_t left = count;
   // A count of 0 asks the system too: it refuses a handle without the
@@ -83,10 +82,10 @@ template <Direction direction>
                                                          : write(open.descriptor, at, piece);
     if (result < 0) {
       if (errno == EINTR && open.regular_file) {
-        errno = hosts_errno;  // a success from here on leaves the host's
+        RestoreErrorCode(hosts_code);  // a success from here on leaves the host's
         continue;
       }
-      return Refused(direction, open, count - left, hosts_errno, moved);
+      return Refused(direction, open, count - left, hosts_code, moved);
     }
     at += result;
     left -= static_cast<std::uint32_t>(result);
@@ -126,13 +125,13 @@ sigset_t BrokenPipeAlone() {
   sigpending(&pending);
   const bool hosts_own = sigismember(&before, SIGPIPE) == 1 || sigismember(&pending, SIGPIPE) == 1;
   const TransferOutcome outcome = MovePieces<Direction::kWrite>(open, bytes, count, moved);
-  const int reason = errno;
+  const std::uint32_t reason = CurrentErrorCode();
   if (!hosts_own) {
     const struct timespec no_wait = {};
     posix::RetriedAfterSignals([&] { return sigtimedwait(&broken_pipe, nullptr, &no_wait); });
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  errno = reason;
+  RestoreErrorCode(reason);
   return outcome;
 }
 
@@ -166,12 +165,12 @@ TransferOutcome ReadSystemFile(Handle handle, void* destination, std::uint32_t c
 // nothing of the memory (a kernel before Linux 3.17 has no getrandom), and
 // the NUL is stored as ever.
 bool StoreNulIfWritable(char* address) {
-  const int hosts_errno = errno;
+  const std::uint32_t hosts_code = CurrentErrorCode();
   if (getrandom(address, 1, GRND_NONBLOCK) < 0) {
     if (errno == EFAULT) {
       return false;
     }
-    errno = hosts_errno;
+    RestoreErrorCode(hosts_code);
   }
   *address = '\0';
   return true;

@@ -44,11 +44,11 @@ TransferOutcome WriteSystemFile(Handle handle, const void* source, std::uint32_t
 // process itself would, and says so when it cannot instead of faulting.
 bool StoreNulIfWritable(char* address) {
   static const char nul = '\0';
-  const DWORD hosts_error = GetLastError();
+  const std::uint32_t hosts_code = CurrentErrorCode();
   if (ReadProcessMemory(GetCurrentProcess(), &nul, address, 1, nullptr) == FALSE) {
     return false;
   }
-  SetLastError(hosts_error);
+  RestoreErrorCode(hosts_code);
   return true;
 }
 
@@ -60,25 +60,25 @@ std::int32_t CloseSystemHandle(Handle handle) {
 // tells them apart, so it is cleared for the call. The host's own code is
 // put back when the call succeeded, and the system's stays when it failed.
 bool GetSystemFileSize(Handle handle, std::uint32_t* size_low, std::uint32_t* size_high) {
-  const DWORD hosts_error = GetLastError();
+  const std::uint32_t hosts_code = CurrentErrorCode();
   SetLastError(NO_ERROR);
   *size_low = GetFileSize(ToSystem(handle), reinterpret_cast<DWORD*>(size_high));
   const bool known = *size_low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR;
   if (known) {
-    SetLastError(hosts_error);
+    RestoreErrorCode(hosts_code);
   }
   return known;
 }
 
 bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32_t* distance_high,
                           std::uint32_t method, std::uint32_t* position_low) {
-  const DWORD hosts_error = GetLastError();
+  const std::uint32_t hosts_code = CurrentErrorCode();
   SetLastError(NO_ERROR);
   const DWORD low = SetFilePointer(ToSystem(handle), static_cast<LONG>(distance_low),
                                    reinterpret_cast<LONG*>(distance_high), method);
   const bool moved = low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
   if (moved) {
-    SetLastError(hosts_error);
+    RestoreErrorCode(hosts_code);
     if (position_low != nullptr) {
       *position_low = low;
     }

@@ -1,10 +1,10 @@
-// MessageBoxA, or the test seam when one is set. USER32.dll is loaded the
-// first time a box is to be shown, not with the DLL: most hosts never show
-// one, and loading USER32 costs a console host far more time and memory
-// than the DLL itself. It is a KnownDLL, so it always comes from the
-// system's own directory.
+// MessageBoxA. USER32.dll is loaded the first time a box is to be shown,
+// not with the DLL: most hosts never show one, and loading USER32 costs a console host far more
+// time and memory than the DLL itself. It is a KnownDLL, so it always comes from the system's own
+// directory.
 #include <windows.h>
 
+#include "platform/message_box.h"
 #include "platform/system.h"
 
 namespace vesk::platform {
@@ -30,15 +30,12 @@ MessageBoxFunction FindMessageBox() {
 
 }  // namespace
 
-std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::uint32_t style) {
-  if (MessageBoxSeam seam = CurrentMessageBoxSeam()) {
-    return seam(text, caption, style);
-  }
+std::int32_t ShowBoxOfTheSystem(const char* text, const char* caption, std::uint32_t style) {
   // A box the user answered leaves the host's error code, as every call
   // that succeeds does; loading USER32 and the box itself set codes of
   // their own. No USER32 is no box, as when the system cannot show one,
   // and its reason stays.
-  const DWORD hosts_error = GetLastError();
+  const std::uint32_t hosts_code = CurrentErrorCode();
   const MessageBoxFunction show = FindMessageBox();
   if (show == nullptr) {
     return 0;
@@ -47,7 +44,7 @@ std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::ui
   // under Wine -1.
   const int answer = show(nullptr, text, caption, style);
   if (answer > 0) {
-    SetLastError(hosts_error);
+    RestoreErrorCode(hosts_code);
   }
   return answer;
 }
