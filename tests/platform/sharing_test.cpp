@@ -159,41 +159,82 @@ TEST_F(LibraryTest, DevicesAreNotLockedLikeFiles) {
 }
 
 // Sharing is made of record locks on ranges far beyond the data, so a
-// record lock over the whole file meets them: while another program holds
-// one, traditional or of an open file description, every open of that file
-// is refused, and at once, never left waiting for it. (Windows has no such
-// locks; this is the price of sharing on Linux.)
-TEST_F(LibraryTest, ARecordLockOnTheWholeFileRefusesEveryOpenWithoutWaiting) {
+// record lock over the whole file (a length of 0: to every offset there
+// will be) meets them: while one is held, traditional or of an open file
+// description, by another program or by the host itself, every open of the
+// file through the library is refused, and at once, never left waiting for
+// it; a lock over the file's bytes alone meets none of them, and the opens
+// go on. (Windows has no such locks; this is the price of sharing on
+// Linux.) A refused open closes its descriptor, and with it the host's own
+// traditional locks on the file: for that holder only the first open
+// meets the lock. In a child, which an open that waited would hang.
+struct RecordLockCase {
+  const char* name;
+  bool held_by_the_host;
+  int command;
+  short type;
+  bool whole_file;
+};
+
+class RecordLockTest : public LibraryTest, public ::testing::WithParamInterface<RecordLockCase> {};
+
+TEST_P(RecordLockTest, RefusesEveryOpenAtOnceWhenItCoversTheWholeFile) {
+  const RecordLockCase& c = GetParam();
   const std::string path = PathOf("locked");
   vesk_test::WriteFileBytes(path, kContents);
-  for (const int command : {F_SETLK, F_OFD_SETLK}) {
-    for (const short type : {F_RDLCK, F_WRLCK}) {
-      const int descriptor = open(path.c_str(), O_RDWR);
-      ASSERT_GE(descriptor, 0);
-      struct flock lock = {};
-      lock.l_type = type;
-      lock.l_whence = SEEK_SET;
-      ASSERT_EQ(fcntl(descriptor, command, &lock), 0);
-      const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
-        alarm(10);  // an open that waited for the lock ends here
-        int refused = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (const OpenFunction vesk_open : {&VeskOpenR, &VeskOpenRW, &VeskOpenW}) {
-          refused += vesk_open(path.c_str()) == VESK_INVALID_HANDLE ? 1 : 0;
-        }
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
-          return 10;
-        }
-        return refused == 3 ? 0 : 20 + refused;
-      });
-      EXPECT_TRUE(end.exited && end.code == 0)
-          << (command == F_SETLK ? "F_SETLK " : "F_OFD_SETLK ")
-          << (type == F_RDLCK ? "read lock: " : "write lock: ") << vesk_test::Describe(end);
-      close(descriptor);
+  const auto take_lock = [&] {
+    const int descriptor = open(path.c_str(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = c.type;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = c.whole_file ? 0 : static_cast<off_t>(std::string(kContents).size());
+    return descriptor >= 0 && fcntl(descriptor, c.command, &lock) == 0 ? descriptor : -1;
+  };
+  const int held = c.held_by_the_host ? -2 : take_lock();
+  ASSERT_NE(held, -1);
+  const vesk_test::ChildEnd end = vesk_test::RunInChild([&] {
+    alarm(10);  // an open that waited for the lock ends here
+    if (c.held_by_the_host && take_lock() < 0) {
+      return 30;
     }
+    const bool loses_it = c.held_by_the_host && c.command == F_SETLK;
+    const auto start = std::chrono::steady_clock::now();
+    int step = 10;
+    for (const OpenFunction vesk_open : {&VeskOpenR, &VeskOpenRW, &VeskOpenW}) {
+      const VeskHandle handle = vesk_open(path.c_str());
+      if ((handle == VESK_INVALID_HANDLE) != c.whole_file) {
+        return step;
+      }
+      VeskClose(handle);
+      if (loses_it) {
+        break;
+      }
+      ++step;
+    }
+    const bool waited = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500);
+    return waited ? 20 : 0;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << vesk_test::Describe(end);
+  if (held >= 0) {
+    close(held);
   }
-  EXPECT_EQ(ReadFileBytes(path), kContents);
+  if (c.whole_file) {
+    EXPECT_EQ(ReadFileBytes(path), kContents);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, RecordLockTest,
+    ::testing::Values(
+        RecordLockCase{"AnotherProgramsTraditionalReadLock", false, F_SETLK, F_RDLCK, true},
+        RecordLockCase{"AnotherProgramsTraditionalWriteLock", false, F_SETLK, F_WRLCK, true},
+        RecordLockCase{"AnotherProgramsOfdReadLock", false, F_OFD_SETLK, F_RDLCK, true},
+        RecordLockCase{"AnotherProgramsOfdWriteLock", false, F_OFD_SETLK, F_WRLCK, true},
+        RecordLockCase{"TheHostsOwnTraditionalLock", true, F_SETLK, F_WRLCK, true},
+        RecordLockCase{"TheHostsOwnOfdLock", true, F_OFD_SETLK, F_WRLCK, true},
+        RecordLockCase{"ALockOverTheFilesBytesAlone", false, F_SETLK, F_WRLCK, false},
+        RecordLockCase{"AnOfdLockOverTheFilesBytesAlone", false, F_OFD_SETLK, F_WRLCK, false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // An open holds the gate byte for a few system calls. One that never lets
 // go (a peer stopped half way through its open, by Ctrl-Z or a debugger)
