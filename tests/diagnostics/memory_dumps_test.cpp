@@ -142,20 +142,31 @@ TEST_F(MemoryDumpsTest, OpenAndCloseAloneLeaveAnEmptyClosedFile) {
   EXPECT_EQ(vesk::DumpHandle, 0u);
 }
 
-TEST_F(MemoryDumpsTest, FlagsWithoutAnyOfTheLowThreeBitsDoNothing) {
-  const unsigned char bytes[16] = {};
-  for (const std::uint32_t flags : {0u, 8u, 0xFFFFFFF8u}) {
-    DumpMemory(bytes, bytes + 15, kBuf1, flags);
+// Only the low three bits of the flags count: with none of them set a call
+// does nothing, with all of them it opens, writes and closes, whatever the
+// bits above.
+struct FlagsCase {
+  std::uint32_t flags;
+  bool writes_a_dump;
+};
+
+class DumpFlagsTest : public MemoryDumpsTest, public ::testing::WithParamInterface<FlagsCase> {};
+
+TEST_P(DumpFlagsTest, OnlyTheLowThreeBitsCount) {
+  const unsigned char bytes[16] = {'x'};
+  DumpMemory(bytes, bytes + 15, kBuf1, GetParam().flags);
+  if (GetParam().writes_a_dump) {
+    EXPECT_EQ(ReadFileBytes("SnapFile00.txt"), Header("BUF1") + ExpectedLine(bytes));
+  } else {
+    EXPECT_FALSE(FileExists("SnapFile00.txt"));
   }
-  EXPECT_FALSE(FileExists("SnapFile00.txt"));
   EXPECT_EQ(vesk::DumpHandle, 0u);
 }
 
-TEST_F(MemoryDumpsTest, OnlyTheLowThreeBitsOfTheFlagsCount) {
-  const unsigned char bytes[16] = {'x'};
-  DumpMemory(bytes, bytes + 15, kBuf1, 0xFFFFFFF8u | 7u);
-  EXPECT_EQ(ReadFileBytes("SnapFile00.txt"), Header("BUF1") + ExpectedLine(bytes));
-}
+INSTANTIATE_TEST_SUITE_P(Flags, DumpFlagsTest,
+                         ::testing::Values(FlagsCase{0u, false}, FlagsCase{8u, false},
+                                           FlagsCase{0xFFFFFFF8u, false}, FlagsCase{7u, true},
+                                           FlagsCase{0xFFFFFFF8u | 7u, true}));
 
 // A second open would otherwise leave the first handle open for good.
 TEST_F(MemoryDumpsTest, ASecondOpenClosesTheFirstFile) {

@@ -73,27 +73,39 @@ TEST_F(LibraryTest, GetPosOfAHandleWithoutSlotReturnsZeroAndLeavesTheText) {
   }
 }
 
-TEST_F(LibraryTest, SetEndOfFileShortensAtTheSeekPositionWhichStaysTracked) {
-  const VeskHandle handle = MakeAndOpen(&VeskOpenRW, "f", std::string(1000, 'e'));
-  SetText("0100");
+// The end goes where the seek put the pointer: in front of the old end the
+// file is shortened, behind it lengthened with zeros, and at it kept. The
+// tracked position stays where it was.
+struct EndCase {
+  const char* name;
+  std::string contents;
+  const char* seek;
+  std::string after;
+};
+
+class SetEndOfFileTest : public LibraryTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(SetEndOfFileTest, EndsTheFileAtTheSeekPosition) {
+  const EndCase& c = GetParam();
+  const VeskHandle handle = MakeAndOpen(&VeskOpenRW, "f", c.contents);
+  SetText(c.seek);
   VeskSeek(handle);
+  const std::int64_t position = vesk_test::TrackedPosition(handle);
   EXPECT_NE(VeskSetEOF(handle), 0);
-  EXPECT_EQ(VeskGetSiz(handle), 100u);
-  EXPECT_EQ(Text(), "0100");
-  EXPECT_EQ(vesk_test::TrackedPosition(handle), 100);
+  EXPECT_EQ(VeskGetSiz(handle), c.after.size());
+  EXPECT_EQ(vesk_test::TrackedPosition(handle), position);
   VeskClose(handle);
-  EXPECT_EQ(FileSize(PathOf("f")), 100u);
+  EXPECT_EQ(vesk_test::ReadFileBytes(PathOf("f")), c.after);
 }
 
-TEST_F(LibraryTest, SetEndOfFileBeyondTheEndLengthensTheFile) {
-  const VeskHandle handle = MakeAndOpen(&VeskOpenRW, "f", "short");
-  SetText("70000");
-  VeskSeek(handle);
-  EXPECT_NE(VeskSetEOF(handle), 0);
-  EXPECT_EQ(VeskGetSiz(handle), 70000u);
-  VeskClose(handle);
-  EXPECT_EQ(vesk_test::ReadFileBytes(PathOf("f")), "short" + std::string(69995, '\0'));
-}
+INSTANTIATE_TEST_SUITE_P(Ends, SetEndOfFileTest,
+                         ::testing::Values(EndCase{"InFrontOfTheEnd", std::string(1000, 'e'),
+                                                   "0100", std::string(100, 'e')},
+                                           EndCase{"BehindTheEnd", "short", "70000",
+                                                   "short" + std::string(69995, '\0')},
+                                           EndCase{"AtTheEnd", "kept", "4", "kept"},
+                                           EndCase{"AtTheStart", "emptied", "0", ""}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LibraryTest, SetEndOfFileNeedsWriteAccessAndAnOpenHandle) {
   const VeskHandle reader = MakeAndOpen(&VeskOpenR, "f", "contents");

@@ -6,6 +6,7 @@
 
 #include "interface/work_state.h"
 #include "support/library_state.h"
+#include "support/library_test.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ using vesk::AdvancePosition;
 using vesk::FileTable;
 using vesk::FindSlot;
 using vesk::RemoveSlot;
+using vesk_test::LibraryTest;
 using vesk_test::TakeSnapshot;
+using vesk_test::WriteFileBytes;
 
 class FileTableTest : public ::testing::Test {
  protected:
@@ -41,11 +44,33 @@ TEST_F(FileTableTest, NineteenAddsTakeTheSlotsInOrderAndATwentiethFindsNone) {
   EXPECT_TRUE(vesk_test::SameState(before, TakeSnapshot()));
 }
 
-TEST_F(FileTableTest, AFreedSlotIsTheFirstOneTakenAgain) {
-  FillTable();
-  RemoveSlot(HandleNumber(2));
-  EXPECT_EQ(FindSlot(HandleNumber(2)), nullptr);
-  EXPECT_EQ(AddSlot(0x7770, vesk::kModeReadWrite), &FileTable[2]);
+// As a host sees the table: with all nineteen slots in use a twentieth
+// open is refused with 0, and a close makes room for the next open, which
+// starts at 0 though the slot it takes held a position; the other files
+// keep theirs.
+TEST_F(LibraryTest, AClosedFilesSlotServesTheNextOpen) {
+  WriteFileBytes(PathOf("f"), std::string(100, 'f'));
+  VeskHandle handles[VESK_FILE_TABLE_SLOTS];
+  for (int k = 0; k < VESK_FILE_TABLE_SLOTS; ++k) {
+    handles[k] = VeskOpenR(PathOf("f").c_str());
+    SetText(std::to_string(k + 10));
+    VeskSeek(handles[k]);
+  }
+  EXPECT_EQ(VeskOpenR(PathOf("f").c_str()), 0u);
+  EXPECT_NE(VeskClose(handles[2]), 0);
+  const VeskHandle next = VeskOpenR(PathOf("f").c_str());
+  ASSERT_NE(next, 0u);
+  ASSERT_NE(next, VESK_INVALID_HANDLE);
+  EXPECT_EQ(VeskGetPos(next), 1);
+  EXPECT_EQ(Text(), "0");
+  for (int k = 0; k < VESK_FILE_TABLE_SLOTS; ++k) {
+    if (k != 2) {
+      EXPECT_EQ(VeskGetPos(handles[k]), 1);
+      EXPECT_EQ(Text(), std::to_string(k + 10)) << k;
+      VeskClose(handles[k]);
+    }
+  }
+  VeskClose(next);
 }
 
 TEST_F(FileTableTest, ANewSlotStartsAtPositionZeroWithTheNewMode) {
@@ -57,10 +82,28 @@ TEST_F(FileTableTest, ANewSlotStartsAtPositionZeroWithTheNewMode) {
   EXPECT_EQ(slot->position, 0);
 }
 
-TEST_F(FileTableTest, FindSlotFindsTheHandlesSlot) {
-  FillTable();
-  EXPECT_EQ(FindSlot(HandleNumber(7)), &FileTable[7]);
-  EXPECT_EQ(FindSlot(0x5555), nullptr);
+// Each of nineteen open files keeps its own position, whichever file the
+// call before was on.
+TEST_F(LibraryTest, EachOfNineteenFilesKeepsItsOwnPosition) {
+  WriteFileBytes(PathOf("f"), "0123456789abcdefghijklmnop");
+  VeskHandle handles[VESK_FILE_TABLE_SLOTS];
+  for (int k = 0; k < VESK_FILE_TABLE_SLOTS; ++k) {
+    handles[k] = VeskOpenR(PathOf("f").c_str());
+    SetText(std::to_string(k));
+    VeskSeek(handles[k]);
+  }
+  for (const int k : {18, 0, 7, 7, 18, 3}) {
+    char byte[2] = {};
+    ASSERT_EQ(VeskRead(handles[k], byte, 0, 1), 1u);
+    EXPECT_EQ(byte[0], "0123456789abcdefghijklmnop"[vesk_test::TrackedPosition(handles[k]) - 1])
+        << k;
+  }
+  EXPECT_EQ(vesk_test::TrackedPosition(handles[7]), 9);
+  EXPECT_EQ(vesk_test::TrackedPosition(handles[18]), 20);
+  EXPECT_EQ(vesk_test::TrackedPosition(handles[0]), 1);
+  for (const VeskHandle handle : handles) {
+    VeskClose(handle);
+  }
 }
 
 TEST_F(FileTableTest, HandleZeroNamesNoSlotEvenWhenSlotsAreFree) {

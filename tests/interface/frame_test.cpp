@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "support/library_state.h"
 #include "support/message_box_recorder.h"
+#include "support/scratch_directory.h"
 #include "vesk.h"
 
 namespace {
@@ -41,23 +42,38 @@ TEST_F(FrameTest, DllInfoShowsTheInformationBoxEvenBeforeDllInit) {
   EXPECT_TRUE(vesk_test::SameState(before, vesk_test::TakeSnapshot()));
 }
 
-TEST_F(FrameTest, DllInfoPassesTheMessageBoxResultOnUnchanged) {
-  for (const std::int32_t answer : {0, 1, -1}) {
+// Each call shows the box anew and gives its answer back: OK, or no box
+// (0, or -1 where Wine cannot show one).
+TEST_F(FrameTest, EveryCallShowsTheBoxAndReturnsItsAnswer) {
+  for (const std::int32_t answer : {1, 0, -1}) {
     vesk_test::AnswerMessageBoxesWith(answer);
     EXPECT_EQ(Dll_Info(), answer);
+    EXPECT_EQ(LastMessageBox().calls, 1);
+    EXPECT_EQ(LastMessageBox().caption, "DLL Information");
   }
 }
 
-TEST_F(FrameTest, TheEntryPointReportsSuccessForEveryNotificationAndChangesNothing) {
-  char buffer[VESK_NUMBER_BUFFER_SIZE];
+// The process attaching and detaching, and threads starting and ending, as
+// a host's process tells the DLL: each reports success, and the host's
+// number buffer, its open file and where it stands are as it left them.
+TEST_F(FrameTest, EveryNotificationReportsSuccessAndLeavesTheHostsFilesAlone) {
+  vesk_test::ScratchDirectory scratch;
+  vesk_test::WriteFileBytes(scratch.PathOf("f"), "0123456789");
+  char buffer[VESK_NUMBER_BUFFER_SIZE] = "4";
   DllInit(buffer);
-  vesk::WorkValue = vesk::WorkValueHalves{1, 2};
-  vesk::TransferCount = 3;
+  const VeskHandle handle = VeskOpenR(scratch.PathOf("f").c_str());
+  VeskSeek(handle);
   const auto before = vesk_test::TakeSnapshot();
   for (std::uint32_t reason = 0; reason < 4; ++reason) {
     EXPECT_EQ(VeskDllEntryPoint(nullptr, reason, nullptr), 1);
   }
   EXPECT_TRUE(vesk_test::SameState(before, vesk_test::TakeSnapshot()));
+  char bytes[4] = {};
+  EXPECT_EQ(VeskRead(handle, bytes, 0, 3), 3u);
+  EXPECT_STREQ(bytes, "456");
+  EXPECT_EQ(VeskGetPos(handle), 1);
+  EXPECT_STREQ(buffer, "07");
+  VeskClose(handle);
 }
 
 }  // namespace

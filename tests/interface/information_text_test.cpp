@@ -13,10 +13,6 @@ TEST(InformationTextTest, IsTheTextHostsHaveShownForYearsByteForByte) {
   EXPECT_EQ(std::string(vesk::kInformationText), vesk_test::kExpectedInformationText);
 }
 
-TEST(InformationTextTest, TheCaptionIsDllInformation) {
-  EXPECT_STREQ(vesk::kInformationCaption, "DLL Information");
-}
-
 // The version macros of vesk.h are the one definition of the version; its
 // other spellings there must agree. (The information text is not one: it
 // says "Version 2.0" for every version, as hosts have always seen it.)
