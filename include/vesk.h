@@ -69,7 +69,7 @@
  *     next handle the system gave out.
  *   - On Linux it knows only the library's own open handles. A closed
  *     handle stays refused after its place is reused: its value comes back
- *     only after at least 2,097,151 further opens of the same one of the
+ *     at the soonest at the 2,097,151st further open of the same one of the
  *     layer's 256 records. A file is never kept on descriptors 0, 1 or 2,
  *     so a host that closed its standard streams finds no file of the
  *     library's behind them.
@@ -78,7 +78,9 @@
  * only.
  *   - A name without a marker is in the system's ANSI code page on Windows
  *     (in the OEM one after SetFileApisToOEM). Windows refuses control bytes
- *     and < > : " | ? *, drops a trailing dot or blank ("a." opens "a"),
+ *     and < > " | ? *, reads a ":" past the drive as naming a stream of the
+ *     file in front of it (NTFS; other file systems refuse it), drops a
+ *     trailing dot or blank ("a." opens "a"),
  *     splits at \ and / and reads CON, NUL, AUX, PRN, COM1-COM9 and
  *     LPT1-LPT9, also with an extension, as devices. Linux takes the bytes
  *     as they are: "\xE4" is not the name "ä".
@@ -154,8 +156,9 @@
  *     host's value as it was;
  *   - after a call the system refuses, the system's reason.
  * The opens on Windows leave what CreateFileA or CreateFileW left, also
- * when they succeed: 0, or 183 (ERROR_ALREADY_EXISTS) when VeskOpenW or
- * VeskOpenRW found the file there. The reasons, per cause:
+ * when they succeed: 183 (ERROR_ALREADY_EXISTS) when VeskOpenW or
+ * VeskOpenRW found the file there, and 0 when they created it. The
+ * reasons, per cause:
  *
  *   cause                          exports       Linux          Windows
  *   a missing file                 VeskOpenR     ENOENT         2

@@ -11,10 +11,12 @@ namespace {
 
 // The slot found last. A host works on one file for many calls in a row, so
 // it is looked at before the scan: a call on the nineteenth file then costs
-// what one on the first does (docs/benchmarks.md times both). A handle the
-// library registered has one slot, so the answer is the scan's. (A free
-// slot holds 0, which the test of handle 0 below keeps from ever
-// matching.)
+// what one on the first does (docs/benchmarks.md times both). A handle has
+// one slot, so the answer is the scan's; but on Windows, where a host may
+// close a handle of the library's itself and the system give its value to
+// the next open, one value can hold two slots, and then the one used last
+// answers. (A free slot holds 0, which the test of handle 0 below keeps
+// from ever matching.)
 FileSlot* recent_slot = &FileTable[0];
 
 }  // namespace

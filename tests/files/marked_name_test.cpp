@@ -153,9 +153,9 @@ TEST_F(MarkedNameTest, RefusesWhatIsNoStrictUtf8AndCreatesNothing) {
   EXPECT_EQ(vesk_test::UsedSlots(), 0);
 }
 
-// A marked name longer than any the system takes is refused before the
-// system is asked: on Windows past 32,767 UTF-16 units (206), on Linux
-// past PATH_MAX.
+// A marked name longer than any the system takes is refused: on Windows
+// past 32,767 UTF-16 units, before the system is asked (206); on Linux past
+// PATH_MAX, by the system (ENAMETOOLONG).
 TEST_F(MarkedNameTest, ANameLongerThanTheSystemTakesIsRefused) {
 #if defined(_WIN32)
   constexpr unsigned long kTooLong = ERROR_FILENAME_EXCED_RANGE;

@@ -5,8 +5,9 @@
 // number, a mark bit and a generation instead, are never 0 and never all
 // ones (the low two bits are clear, as on Windows), and a handle is refused
 // as soon as its record was closed, even after the record is reused. A
-// handle's value comes back only after 2^21 (2,097,152) further binds of its
-// record.
+// handle's value comes back only at its record's 2^21st (2,097,152nd) bind
+// after its own, after 2^21 - 1 binds that gave other values; for the last
+// record, which passes over one generation, at the 2^21 - 1st.
 #ifndef VESK_PLATFORM_POSIX_HANDLE_TABLE_H
 #define VESK_PLATFORM_POSIX_HANDLE_TABLE_H
 

@@ -13,8 +13,9 @@
 
 extern "C" {
 
-// Declared here, as no header of the C library is in this freestanding
-// build; the compiler calls them by these names.
+// Defined here, as the DLL links no C library; the compiler calls them by
+// these names. (<windows.h> brings MinGW's declarations of some of them,
+// which these match.)
 void* memset(void* destination, int value, std::size_t count);
 void* memcpy(void* destination, const void* source, std::size_t count);
 void* memmove(void* destination, const void* source, std::size_t count);
