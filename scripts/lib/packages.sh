@@ -52,7 +52,8 @@ VESK_PORTS_PACKAGES="$VESK_CROSS_PACKAGES g++-aarch64-linux-gnu g++-arm-linux-gn
   g++-arm-linux-gnueabi g++-mips64el-linux-gnuabi64
   g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu"
 # Making and checking the release packages.
-VESK_PACKAGING_PACKAGES="dpkg-dev file lintian unzip groff-base man-db osslsigncode gnupg openssl"
+VESK_PACKAGING_PACKAGES="dpkg-dev file lintian unzip groff-base man-db osslsigncode gnupg openssl
+  wixl msitools faketime"
 VESK_WINDOWS_PACKAGES="gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   llvm-14 wine wine32:i386 wine64 locales"

@@ -205,6 +205,15 @@ for file in x86/Vesk.dll x86/vesk.exe x64/Vesk64.dll x64/vesk.exe; do
   cmp -s "$work/reattached" "$signed_root/$file" || fail "$file signed is not the release's $file"
   rm -f "$work/signature" "$work/reattached"
 done
+osslsigncode verify -CAfile "$keys/certificate.pem" -in "$signed/Vesk-$version.msi" \
+  >"$work/verify.log" 2>&1 || { cat "$work/verify.log"; fail "Vesk-$version.msi does not verify"; }
+# The signed installer packs the signed files.
+msiextract --directory "$work/signed-msi" "$signed/Vesk-$version.msi" >/dev/null ||
+  fail "the signed installer does not unpack"
+for file in x64/Vesk64.dll:Vesk/Vesk64.dll x86/Vesk.dll:"Program Files/Vesk/Vesk.dll"; do
+  cmp -s "$signed_root/${file%%:*}" "$work/signed-msi/${file#*:}" ||
+    fail "the signed installer does not pack the signed ${file%%:*}"
+done
 for build in win32:x86 win64:x64; do
   preset=${build%%:*}
   folder=${build#*:}
