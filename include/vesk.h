@@ -215,10 +215,10 @@
  * packages. VESK_VERSION_NUMBER is MAJOR * 10000 + MINOR * 100 + PATCH,
  * for #if. */
 #define VESK_VERSION_MAJOR 2
-#define VESK_VERSION_MINOR 2
+#define VESK_VERSION_MINOR 3
 #define VESK_VERSION_PATCH 0
-#define VESK_VERSION "2.2.0"
-#define VESK_VERSION_NUMBER 20200
+#define VESK_VERSION "2.3.0"
+#define VESK_VERSION_NUMBER 20300
 
 #if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
 #define VESK_CALL __stdcall

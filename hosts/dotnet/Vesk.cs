@@ -9,6 +9,9 @@
 //     <dllmap dll="Vesk64.dll" target="libvesk.so.2" />
 //   </configuration>
 //
+// On Windows a program whose folder holds no DLL of its bitness loads the
+// one the installer (Vesk-VERSION.msi) put into the registered folder.
+//
 // The number buffer is unmanaged memory, which the garbage collector never
 // moves, registered once; sizes and positions pass through it as the
 // library's decimal text and come back as ulong. The library must not be
@@ -16,8 +19,10 @@
 // host that calls Vesk.Native itself takes Vesk.Gate first. The whole
 // contract is include/vesk.h.
 using System;
+using System.IO;
 using System.Runtime.InteropServices;
 using System.Text;
+using Microsoft.Win32;
 
 public static class Vesk
 {
@@ -28,10 +33,51 @@ public static class Vesk
     // Held around every call into the library.
     public static readonly object Gate = new object();
 
+    // The system's ANSI code page, the one CharSet.Ansi and the DLLs use (a
+    // culture's ANSICodePage may be another).
+    [DllImport("kernel32.dll")]
+    static extern uint GetACP();
+
+    [DllImport("kernel32.dll", CharSet = CharSet.Unicode)]
+    static extern IntPtr LoadLibraryW(string fileName);
+
+    // Whether the names are made for Windows, in which code page there (the
+    // system's), and the folder the installer (Vesk-VERSION.msi) registered:
+    // InstallDir of HKLM\Software\Vesk, which a 32-bit process reads in the
+    // 32-bit view of the registry. Tests set others.
+    public static Func<bool> OnWindows = () => Environment.OSVersion.Platform == PlatformID.Win32NT;
+    public static Func<int> AnsiCodePage = () => (int)GetACP();
+    public static Func<string> InstalledFolder = () =>
+    {
+        using (RegistryKey key = Registry.LocalMachine.OpenSubKey(@"Software\Vesk"))
+            return key == null ? null : key.GetValue("InstallDir") as string;
+    };
+
+    // The installed DLL of the process's bitness, where the program's own
+    // folder holds none (which Windows would look in first); null
+    // elsewhere.
+    public static string LibraryPath()
+    {
+        if (!OnWindows())
+            return null;
+        string name = IntPtr.Size == 8 ? "Vesk64.dll" : "Vesk.dll";
+        if (File.Exists(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, name)))
+            return null;
+        string folder = InstalledFolder();
+        if (folder == null || !File.Exists(Path.Combine(folder, name)))
+            return null;
+        return Path.Combine(folder, name);
+    }
+
     static readonly IntPtr numberBuffer = Register();
 
+    // The installed DLL, loaded first by its full path, is the one every
+    // DllImport of its name then finds loaded.
     static IntPtr Register()
     {
+        string installed = LibraryPath();
+        if (installed != null)
+            LoadLibraryW(installed);
         IntPtr buffer = Marshal.AllocHGlobal(NumberBufferSize);
         Marshal.WriteByte(buffer, 0, 0);
         Native.DllInit(buffer);
@@ -210,16 +256,6 @@ public static class Vesk
         Array.Resize(ref bytes, bytes.Length + 1);
         return bytes;
     }
-
-    // The system's ANSI code page, the one CharSet.Ansi and the DLLs use (a
-    // culture's ANSICodePage may be another).
-    [DllImport("kernel32.dll")]
-    static extern uint GetACP();
-
-    // Whether the names are made for Windows, and in which code page there:
-    // the system's. Tests set others.
-    public static Func<bool> OnWindows = () => Environment.OSVersion.Platform == PlatformID.Win32NT;
-    public static Func<int> AnsiCodePage = () => (int)GetACP();
 
     public static byte[] LibraryName(string fileName)
     {

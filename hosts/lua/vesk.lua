@@ -33,6 +33,8 @@ uint32_t __stdcall VeskRead(uint32_t handle, void* base, uint32_t offset, uint32
 uint32_t __stdcall VeskSeek(uint32_t handle);
 int32_t __stdcall VeskSetEOF(uint32_t handle);
 uint32_t __stdcall VeskWrite(uint32_t handle, const void* base, uint32_t offset, uint32_t count);
+long __stdcall RegGetValueA(void* key, const char* subkey, const char* value, uint32_t flags,
+                            uint32_t* type, void* data, uint32_t* bytes);
 ]]
 
 local M = {
@@ -43,19 +45,55 @@ local M = {
 
 local number = ffi.new("char[?]", M.NUMBER_BUFFER_SIZE)
 
-local function default_name()
-  if ffi.os == "Windows" then
-    return ffi.abi("64bit") and "Vesk64.dll" or "Vesk.dll"
+-- The system the names are made for: jit.os, unless a test sets another.
+M.system = jit.os
+
+-- The folder the installer (Vesk-VERSION.msi) registered for this
+-- process's bitness: InstallDir of HKLM\Software\Vesk, which a 32-bit
+-- LuaJIT reads in the 32-bit view of the registry; nil where there is none.
+-- In the ANSI code page, as ffi.load takes a name. A test may set another.
+function M.installed_folder()
+  local advapi32 = ffi.load("advapi32")
+  local machine = ffi.cast("void*", ffi.cast("intptr_t", ffi.cast("int32_t", 0x80000002)))
+  local folder = ffi.new("char[?]", 1024)
+  local bytes = ffi.new("uint32_t[1]", 1024)
+  if advapi32.RegGetValueA(machine, "Software\\Vesk", "InstallDir", 2, nil, folder, bytes) ~= 0 then
+    return nil
   end
-  -- The run-time name: libvesk.so comes with the -dev package only.
-  return "libvesk.so.2"
+  return ffi.string(folder)
+end
+
+-- The names load tries without a path, in order. On Windows the DLL of the
+-- process's bitness as Windows finds it (the program's folder, the
+-- system's, PATH), then the one in the installed folder.
+function M.candidates()
+  if M.system ~= "Windows" then
+    -- The run-time name: libvesk.so comes with the -dev package only.
+    return { "libvesk.so.2" }
+  end
+  local name = ffi.abi("64bit") and "Vesk64.dll" or "Vesk.dll"
+  local folder = M.installed_folder()
+  if not folder then
+    return { name }
+  end
+  local separator = folder:sub(-1) == "\\" and "" or "\\"
+  return { name, folder .. separator .. name }
 end
 
 -- Loads the library once and registers the module's number buffer. The
 -- exports are then M.library.VeskRead and so on.
 function M.load(path)
   if not M.library then
-    M.library = ffi.load(path or default_name())
+    local names = path and { path } or M.candidates()
+    for tried, name in ipairs(names) do
+      local loaded, library = pcall(ffi.load, name)
+      if loaded then
+        M.library = library
+        break
+      elseif tried == #names then
+        error(library, 2)
+      end
+    end
     M.library.DllInit(number)
   end
   return M
@@ -100,9 +138,6 @@ end
 -- A name in the marked form begins with ESC % G and is UTF-8 after it: the
 -- library opens it whatever the code page (vesk.h, the opens).
 M.NAME_MARKER = "\27%G"
-
--- The system the names are made for: jit.os, unless a test sets another.
-M.system = jit.os
 
 -- The name an open hands the library for a name in UTF-8, as a script's
 -- own strings are. On Windows a name of ASCII alone goes as it is (every

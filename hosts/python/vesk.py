@@ -47,21 +47,49 @@ _DECLARATIONS = {
 }
 
 
-def _default_name():
-    if sys.platform == "win32":
-        return "Vesk64.dll" if ctypes.sizeof(ctypes.c_void_p) == 8 else "Vesk.dll"
-    return "libvesk.so.2"  # the run-time name: libvesk.so comes with the -dev package only
+def _installed_folder():
+    """The folder the installer (Vesk-VERSION.msi) registered for this
+    process's bitness: InstallDir of HKLM\\Software\\Vesk, which a 32-bit
+    Python reads in the 32-bit view of the registry. None where there is
+    none."""
+    try:
+        import winreg
+        with winreg.OpenKey(winreg.HKEY_LOCAL_MACHINE, r"Software\Vesk") as key:
+            return winreg.QueryValueEx(key, "InstallDir")[0]
+    except (ImportError, OSError):
+        return None
+
+
+def _candidates():
+    """The names load tries without a path, in order. On Windows the DLL of
+    the process's bitness as Windows finds it (the program's folder, the
+    system's, PATH), then the one in the installed folder."""
+    if not _on_windows():
+        return ["libvesk.so.2"]  # the run-time name: libvesk.so comes with the -dev package only
+    name = "Vesk64.dll" if ctypes.sizeof(ctypes.c_void_p) == 8 else "Vesk.dll"
+    folder = _installed_folder()
+    return [name] + ([os.path.join(folder, name)] if folder else [])
+
+
+def _open_library(name):
+    # Vesk.dll is stdcall: WinDLL; every other build: the C convention.
+    return ctypes.WinDLL(name) if _on_windows() else ctypes.CDLL(name)
 
 
 def load(path=None):
-    """Loads the library once (from path, else by the platform's name) and
+    """Loads the library once (from path, else as _candidates names it) and
     registers the module's number buffer. Returns the ctypes library."""
     global _library
     with _lock:
         if _library is None:
-            name = path or _default_name()
-            # Vesk.dll is stdcall: WinDLL; every other build: the C convention.
-            library = ctypes.WinDLL(name) if sys.platform == "win32" else ctypes.CDLL(name)
+            names = [path] if path else _candidates()
+            for tried, name in enumerate(names, 1):
+                try:
+                    library = _open_library(name)
+                    break
+                except OSError:
+                    if tried == len(names):
+                        raise
             for export, (arguments, result) in _DECLARATIONS.items():
                 function = getattr(library, export)
                 function.argtypes = arguments

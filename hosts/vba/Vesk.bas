@@ -1,12 +1,14 @@
 Attribute VB_Name = "Vesk"
 ' Vesk for VBA (32-bit and 64-bit Office) and VB6: the twelve exports and a
 ' few helpers. Import this module as it is (File > Import File in the VBA
-' editor). Put Vesk.dll (32-bit Office, VB6) and Vesk64.dll (64-bit Office)
-' into the workbook's folder and call VeskLoad ThisWorkbook.Path before the
-' first call: it loads the DLL of Office's bitness from there by its full
-' path, and every Declare below then finds the library loaded. (Without it
-' Windows looks for the DLL that Lib names in Office's own folder, the
-' system folders, the current folder and the folders on PATH.) Handles,
+' editor). Call VeskLoad before the first call: it loads the DLL of Office's
+' bitness, Vesk.dll (32-bit Office, VB6) or Vesk64.dll (64-bit Office), by
+' its full path, from the folder it is given, or else from the workbook's
+' folder when the DLL lies there, or else from the folder the installer
+' (Vesk-VERSION.msi) registered; every Declare below then finds the library
+' loaded. (Without it Windows looks for the DLL that Lib names in Office's
+' own folder, the system folders, the current folder and the folders on
+' PATH.) Handles,
 ' offsets, counts and results are Long in both bitnesses; addresses are
 ' LongPtr (Long before VBA 7). Sizes and positions travel as decimal text in
 ' the number buffer below.
@@ -70,40 +72,106 @@ Private Declare Function VeskOpenRWBytes Lib "Vesk.dll" Alias "VeskOpenRW" (ByRe
 Private Declare Function VeskOpenWBytes Lib "Vesk.dll" Alias "VeskOpenW" (ByRef FileName As Byte) As Long
 #End If
 
-' Windows' own loader, for VeskLoad. LoadLibraryW takes the path as VB
-' holds it (StrPtr), so a folder named outside the ANSI code page loads too.
-' WideCharToMultiByte gives a name's UTF-8 for the marked form.
+' Windows' own loader and registry, for VeskLoad. LoadLibraryW and
+' RegGetValueW take text as VB holds it (StrPtr), so a folder named outside
+' the ANSI code page loads too. WideCharToMultiByte gives a name's UTF-8
+' for the marked form.
 #If VBA7 Then
 Private Declare PtrSafe Function LoadLibraryW Lib "kernel32" (ByVal FileName As LongPtr) As LongPtr
 Private Declare PtrSafe Function WideCharToMultiByte Lib "kernel32" (ByVal CodePage As Long, _
     ByVal Flags As Long, ByVal WideText As LongPtr, ByVal WideLength As Long, _
     ByVal Bytes As LongPtr, ByVal ByteCount As Long, ByVal DefaultCharacter As LongPtr, _
     ByVal UsedDefault As LongPtr) As Long
+Private Declare PtrSafe Function RegGetValueW Lib "advapi32" (ByVal Key As LongPtr, _
+    ByVal SubKey As LongPtr, ByVal ValueName As LongPtr, ByVal Flags As Long, _
+    ByVal ValueType As LongPtr, ByVal Data As LongPtr, ByRef DataBytes As Long) As Long
 #Else
 Private Declare Function LoadLibraryW Lib "kernel32" (ByVal FileName As Long) As Long
 Private Declare Function WideCharToMultiByte Lib "kernel32" (ByVal CodePage As Long, _
     ByVal Flags As Long, ByVal WideText As Long, ByVal WideLength As Long, _
     ByVal Bytes As Long, ByVal ByteCount As Long, ByVal DefaultCharacter As Long, _
     ByVal UsedDefault As Long) As Long
+Private Declare Function RegGetValueW Lib "advapi32" (ByVal Key As Long, _
+    ByVal SubKey As Long, ByVal ValueName As Long, ByVal Flags As Long, _
+    ByVal ValueType As Long, ByVal Data As Long, ByRef DataBytes As Long) As Long
 #End If
 
-' Loads Vesk.dll, or Vesk64.dll in 64-bit Office, from Folder (such as
-' ThisWorkbook.Path) once, so that no ChDir and no PATH is needed; True when
-' the library is loaded. Call it before any other call of the library: a
-' Declare that already found a DLL of that name elsewhere keeps that one.
-Public Function VeskLoad(ByVal Folder As String) As Boolean
-    Static Loaded As Boolean
-    Dim Path As String
-    If Not Loaded Then
-        If Right$(Folder, 1) <> "\" Then Folder = Folder & "\"
-#If Win64 Then
-        Path = Folder & "Vesk64.dll"
+' The file VeskLoad loaded the library from, once it has.
+Public VeskLibraryPath As String
+
+' The folder of the document that holds this module, where the host has
+' one: the workbook (Excel), the document or template (Word), the database
+' (Access), the program (VB6); empty elsewhere. Late bound, so that the
+' module compiles in every host.
+Private Function VeskDocumentFolder() As String
+#If VBA6 Or VBA7 Then
+    Dim Host As Object
+    Set Host = Application
+    On Error Resume Next
+    VeskDocumentFolder = Host.ThisWorkbook.Path
+    If Len(VeskDocumentFolder) = 0 Then VeskDocumentFolder = Host.MacroContainer.Path
+    If Len(VeskDocumentFolder) = 0 Then VeskDocumentFolder = Host.CurrentProject.Path
+    On Error GoTo 0
 #Else
-        Path = Folder & "Vesk.dll"
+    VeskDocumentFolder = App.Path
 #End If
-        Loaded = LoadLibraryW(StrPtr(Path)) <> 0
+End Function
+
+' The folder the installer registered for Office's bitness: InstallDir of
+' HKLM\Software\Vesk, which a 32-bit Office reads in the 32-bit view of the
+' registry and a 64-bit Office in the 64-bit one; empty when none is.
+Private Function VeskInstalledFolder() As String
+    Const RRF_RT_REG_SZ As Long = 2
+    Dim Bytes As Long, Text As String
+#If VBA7 Then
+    Dim Machine As LongPtr
+    Machine = CLngPtr(&H80000002)           ' HKEY_LOCAL_MACHINE, sign-extended
+#Else
+    Dim Machine As Long
+    Machine = &H80000002
+#End If
+    ' How many bytes the text takes, then the text.
+    If RegGetValueW(Machine, StrPtr("Software\Vesk"), StrPtr("InstallDir"), RRF_RT_REG_SZ, 0, 0, _
+            Bytes) <> 0 Then Exit Function
+    Text = String$(Bytes \ 2, vbNullChar)
+    If RegGetValueW(Machine, StrPtr("Software\Vesk"), StrPtr("InstallDir"), RRF_RT_REG_SZ, 0, _
+            StrPtr(Text), Bytes) <> 0 Then Exit Function
+    VeskInstalledFolder = Left$(Text, InStr(Text & vbNullChar, vbNullChar) - 1)
+End Function
+
+' The DLL of Office's bitness in Folder, loaded by its full path; True when
+' it loads.
+Private Function VeskLoadFrom(ByVal Folder As String) As Boolean
+    Dim Path As String
+    If Len(Folder) = 0 Then Exit Function
+    If Right$(Folder, 1) <> "\" Then Folder = Folder & "\"
+#If Win64 Then
+    Path = Folder & "Vesk64.dll"
+#Else
+    Path = Folder & "Vesk.dll"
+#End If
+    If LoadLibraryW(StrPtr(Path)) <> 0 Then
+        VeskLibraryPath = Path
+        VeskLoadFrom = True
     End If
-    VeskLoad = Loaded
+End Function
+
+' Loads Vesk.dll, or Vesk64.dll in 64-bit Office, once, so that no ChDir and
+' no PATH is needed: from Folder (such as ThisWorkbook.Path) when one is
+' given; without one (VeskLoad or VeskLoad ""), from the workbook's folder
+' when the DLL lies there, else from the folder the installer registered.
+' True when the library is loaded, and VeskLibraryPath then says from
+' where. Call it before any other call of the library: a Declare that
+' already found a DLL of that name elsewhere keeps that one.
+Public Function VeskLoad(Optional ByVal Folder As String = "") As Boolean
+    If Len(VeskLibraryPath) = 0 Then
+        If Len(Folder) > 0 Then
+            VeskLoadFrom Folder
+        ElseIf Not VeskLoadFrom(VeskDocumentFolder()) Then
+            VeskLoadFrom VeskInstalledFolder()
+        End If
+    End If
+    VeskLoad = Len(VeskLibraryPath) > 0
 End Function
 
 ' The refused value of an open: all 32 bits set.

@@ -90,6 +90,42 @@ def vba_declarations(text):
     return declarations
 
 
+# The Windows functions the VBA module declares for itself: the library,
+# the kind of each argument ("address": LongPtr in VBA 7, Long before;
+# "value": Long; "reference": ByRef As Long) and of the result.
+WINDOWS_FUNCTIONS = {
+    "LoadLibraryW": ("kernel32", ["address"], "address"),
+    "WideCharToMultiByte": ("kernel32", ["value", "value", "address", "value", "address", "value",
+                                         "address", "address"], "value"),
+    "RegGetValueW": ("advapi32", ["address", "address", "address", "value", "address", "address",
+                                  "reference"], "value"),
+}
+
+
+def check_windows_function(where, branch, name, library, ptr_safe, arguments, result):
+    vba7 = branch.startswith("VBA7")
+    address_type = "LongPtr" if vba7 else "Long"
+    if name not in WINDOWS_FUNCTIONS:
+        problem(f"{where} ({branch}): {name} of {library} is no function the check knows")
+        return
+    wanted_library, kinds, result_kind = WINDOWS_FUNCTIONS[name]
+    if library.lower() != wanted_library:
+        problem(f"{where} ({branch}): {name} comes from {library}, not {wanted_library}")
+    if bool(ptr_safe) != vba7:
+        problem(f"{where} ({branch}): {name} must {'' if vba7 else 'not '}be PtrSafe")
+    if result != (address_type if result_kind == "address" else "Long"):
+        problem(f"{where} ({branch}): {name} returns {result}")
+    parameters = [p.strip() for p in arguments.split(",") if p.strip()]
+    if len(parameters) != len(kinds):
+        problem(f"{where} ({branch}): {name} takes {len(parameters)} arguments, not {len(kinds)}")
+        return
+    for parameter, kind in zip(parameters, kinds):
+        wanted = {"address": rf"ByVal \w+ As {address_type}", "value": r"ByVal \w+ As Long",
+                  "reference": r"ByRef \w+ As Long"}[kind]
+        if not re.fullmatch(wanted, parameter):
+            problem(f"{where} ({branch}): {name}: \"{parameter}\" is not {wanted}")
+
+
 VBA_PATTERN = re.compile(r"^(Public|Private) Declare (PtrSafe )?Function (\w+) Lib \"([^\"]+)\" "
                          r"(?:Alias \"(\w+)\" )?\(([^)]*)\) As (\w+)$")
 
@@ -103,8 +139,10 @@ def check_vba(where, text, declarations, whole):
             problem(f"{where}: not a declaration of the expected form: {line}")
             continue
         _, ptr_safe, name, library, alias, arguments, result = match.groups()
-        if library.lower() == "kernel32":
-            continue  # the module's own use of Windows, not an export
+        if library.lower() in ("kernel32", "advapi32"):
+            # The module's own use of Windows, not an export.
+            check_windows_function(where, branch, name, library, ptr_safe, arguments, result)
+            continue
         vba7 = branch.startswith("VBA7")
         address_type = "LongPtr" if vba7 else "Long"
         # An alias hands an open its name as bytes (a marked name): the

@@ -89,6 +89,24 @@ static class NamesTest
         Vesk.OnWindows = onWindows;
         Vesk.AnsiCodePage = codePage;
 
+        // On Windows the installed DLL is loaded where the program's folder
+        // holds none; elsewhere the dllmap names the library.
+        string installed = Path.Combine(Path.GetTempPath(), "vesk-installed-" + Guid.NewGuid());
+        Directory.CreateDirectory(installed);
+        string dll = IntPtr.Size == 8 ? "Vesk64.dll" : "Vesk.dll";
+        Func<string> installedFolder = Vesk.InstalledFolder;
+        Vesk.InstalledFolder = () => installed;
+        Expect(Vesk.LibraryPath() == null, "not on Windows: no installed DLL");
+        Vesk.OnWindows = () => true;
+        Expect(Vesk.LibraryPath() == null, "no DLL in the installed folder: none");
+        File.WriteAllText(Path.Combine(installed, dll), "a DLL");
+        Expect(Vesk.LibraryPath() == Path.Combine(installed, dll), "the installed DLL");
+        Vesk.InstalledFolder = () => null;
+        Expect(Vesk.LibraryPath() == null, "nothing installed: none");
+        Vesk.OnWindows = onWindows;
+        Vesk.InstalledFolder = installedFolder;
+        Directory.Delete(installed, true);
+
         if (failures == 0)
             Console.WriteLine("the .NET module's names: as expected");
         return failures == 0 ? 0 : 1;

@@ -1,4 +1,5 @@
 -- hosts/lua/vesk.lua: which name an open hands the library.
+local ffi = require("ffi")
 local vesk = require("vesk").load(arg[1])
 
 local chinese = "\228\184\173\230\150\135\229\144\141.txt"
@@ -42,4 +43,19 @@ vesk.system = jit.os
 file = assert(io.open(marked_path, "rb"), "under the name's own bytes")
 file:close()
 os.remove(marked_path)
+-- Without a path, Windows' own search first, then the installed folder.
+local installed_folder = vesk.installed_folder
+vesk.system = "Windows"
+local dll = ffi.abi("64bit") and "Vesk64.dll" or "Vesk.dll"
+for _, folder in ipairs({ [[C:\Program Files\Vesk\]], [[C:\Program Files\Vesk]] }) do
+  vesk.installed_folder = function() return folder end
+  local names = vesk.candidates()
+  assert(#names == 2 and names[1] == dll and names[2] == [[C:\Program Files\Vesk\]] .. dll,
+         "the installed folder comes second")
+end
+vesk.installed_folder = function() return nil end
+assert(#vesk.candidates() == 1, "no installed folder, the one name")
+vesk.system = jit.os
+vesk.installed_folder = installed_folder
+assert(vesk.candidates()[1] == "libvesk.so.2", "Linux: the run-time name")
 print("the Lua module's names: as expected")

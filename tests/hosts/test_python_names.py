@@ -1,4 +1,5 @@
 """hosts/python/vesk.py: which bytes an open hands the library for a name."""
+import ctypes
 import os
 import sys
 import tempfile
@@ -71,6 +72,20 @@ class LibraryNameTest(unittest.TestCase):
             vesk._on_windows, vesk._ansi_code_page = saved
         self.assertEqual(sorted(os.listdir(os.fsencode(self.folder))),
                          sorted([CHINESE.encode("utf-8"), UMLAUTS.encode("cp1252")]))
+
+    def test_without_a_path_windows_looks_in_the_installed_folder_last(self):
+        saved = vesk._on_windows, vesk._installed_folder
+        try:
+            vesk._on_windows = lambda: True
+            vesk._installed_folder = lambda: "C:\\Program Files\\Vesk"
+            name = "Vesk64.dll" if ctypes.sizeof(ctypes.c_void_p) == 8 else "Vesk.dll"
+            self.assertEqual(vesk._candidates(),
+                             [name, os.path.join("C:\\Program Files\\Vesk", name)])
+            vesk._installed_folder = lambda: None
+            self.assertEqual(vesk._candidates(), [name])
+        finally:
+            vesk._on_windows, vesk._installed_folder = saved
+        self.assertEqual(vesk._candidates(), ["libvesk.so.2"])
 
     def test_a_chinese_name_opens_through_the_module(self):
         vesk.load(LIBRARY)
