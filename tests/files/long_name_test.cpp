@@ -432,6 +432,15 @@ TEST_F(LongNameTest, AFileTheLongRoadCreatesHasNormalAttributes) {
 // empties the name CreateFileA's own conversion would guess.
 class CodePage932Test : public LongNameTest {
  protected:
+  // The name CreateFileA's own conversion makes of bytes, a pair the code
+  // page lacks among them.
+  static std::wstring GuessedBy932(const std::string& name) {
+    std::wstring guessed(name.size() + 1, L'\0');
+    const int units = MultiByteToWideChar(932, 0, name.c_str(), -1, guessed.data(),
+                                          static_cast<int>(guessed.size()));
+    guessed.resize(static_cast<std::size_t>(units - 1));
+    return guessed;
+  }
   void SetUp() override {
     LongNameTest::SetUp();
     if (GetACP() != 932) {
@@ -462,11 +471,7 @@ TEST_F(CodePage932Test, ANameLongInBytesOpens) {
 TEST_F(CodePage932Test, AShortNameWithAPairTheCodePageLacksGoesToCreateFileA) {
   const std::string file = "short\x81\x20.txt";
   const std::string absolute = Root() + "\\" + file;
-  std::wstring guessed(absolute.size() + 1, L'\0');
-  guessed.resize(
-      static_cast<std::size_t>(MultiByteToWideChar(932, 0, absolute.c_str(), -1, guessed.data(),
-                                                   static_cast<int>(guessed.size())) -
-                               1));
+  const std::wstring guessed = GuessedBy932(absolute);
   MakeFile(guessed, "what CreateFileA opens");
   ASSERT_NE(SetCurrentDirectoryA(Root().c_str()), 0);
   for (const std::string& name : {absolute, file}) {
@@ -489,11 +494,7 @@ TEST_F(CodePage932Test, ANameWithAPairTheCodePageLacksIsRefused) {
     name += "\x8A\xBF";
   }
   name += "\x81\x20.txt";  // a lead byte before a blank: no character of 932
-  std::wstring guessed(name.size() + 1, L'\0');
-  guessed.resize(
-      static_cast<std::size_t>(MultiByteToWideChar(932, 0, name.c_str(), -1, guessed.data(),
-                                                   static_cast<int>(guessed.size())) -
-                               1));
+  const std::wstring guessed = GuessedBy932(name);
   MakeFile(guessed, "a guessed name");
   for (const OpenFunction open : {&VeskOpenR, &VeskOpenRW, &VeskOpenW}) {
     SetLastError(0x20005EED);

@@ -27,6 +27,13 @@ using OpenFunction = VeskHandle(VESK_CALL*)(const char*);
 
 const std::string kMarker = "\x1B%G";
 
+// The reason of a marked name that is no strict UTF-8.
+#if defined(_WIN32)
+constexpr unsigned long kNoStrictUtf8 = ERROR_NO_UNICODE_TRANSLATION;
+#else
+constexpr unsigned long kNoStrictUtf8 = EILSEQ;
+#endif
+
 // As marked_name_files.py names them, in UTF-8.
 const std::string kChinese = "\xE4\xB8\xAD\xE6\x96\x87\xE5\x90\x8D.txt";
 const std::string kCyrillic =
@@ -126,11 +133,6 @@ TEST_F(MarkedNameTest, OpensTheFileItsUtf8Names) {
 // Nothing that is not strict UTF-8 is guessed at: the open is refused
 // before the system is asked, and nothing is created.
 TEST_F(MarkedNameTest, RefusesWhatIsNoStrictUtf8AndCreatesNothing) {
-#if defined(_WIN32)
-  constexpr unsigned long kNoStrictUtf8 = ERROR_NO_UNICODE_TRANSLATION;
-#else
-  constexpr unsigned long kNoStrictUtf8 = EILSEQ;
-#endif
   const struct {
     const char* what;
     const char* bytes;
@@ -268,11 +270,6 @@ class Utf8EdgeTest : public MarkedNameTest, public ::testing::WithParamInterface
 };
 
 TEST_P(Utf8EdgeTest, OpensWhatIsWellFormedAndRefusesTheRest) {
-#if defined(_WIN32)
-  constexpr unsigned long kNoStrictUtf8 = ERROR_NO_UNICODE_TRANSLATION;
-#else
-  constexpr unsigned long kNoStrictUtf8 = EILSEQ;
-#endif
   const Utf8Edge& edge = GetParam();
   // The bytes as they are: a path's own conversions would change them.
 #if defined(_WIN32)
