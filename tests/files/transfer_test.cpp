@@ -293,7 +293,12 @@ TEST_P(ShortReadIntoRefusedMemoryTest, KeepsTheBytesAndStoresNoNul) {
 #if defined(_WIN32)
   EXPECT_TRUE(read == kData || read == 0) << read;
 #else
-  EXPECT_EQ(read, kData);
+  // qemu-user checks the whole range first, as Windows does.
+  if (std::getenv("VESK_UNDER_QEMU_USER") != nullptr) {
+    EXPECT_TRUE(read == kData || read == 0) << read;
+  } else {
+    EXPECT_EQ(read, kData);
+  }
 #endif
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), data.substr(0, read));
   if (from_pipe) {

@@ -1,6 +1,7 @@
 #include "model/model_run.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -64,6 +65,17 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> RangesToCompare(const Model
 }
 
 bool use_guard_pages = true;
+
+// Windows checks a read's whole range before it reads, and so does
+// qemu-user; Linux itself reads what fits before memory it refuses.
+// qemu-user checks it even before the descriptor's access.
+#if defined(_WIN32)
+const bool kUnderQemu = false;
+const bool kRangeCheckedFirst = true;
+#else
+const bool kUnderQemu = std::getenv("VESK_UNDER_QEMU_USER") != nullptr;
+const bool kRangeCheckedFirst = kUnderQemu;
+#endif
 
 // The bytes of a transfer's memory a check may look at.
 std::uint32_t WritableBytes(std::uint32_t count, std::uint32_t room) {
@@ -220,11 +232,7 @@ std::optional<std::string> ModelRun::ApplyRead(const Operation& operation, std::
     room = count + 1;
   }
   const bool ends_early = room != kEnoughRoom && room <= count;
-#if defined(_WIN32)
-  const bool range_refused = ends_early && room < count;
-#else
-  const bool range_refused = ends_early && available > room;
-#endif
+  const bool range_refused = ends_early && (kRangeCheckedFirst ? room < count : available > room);
   std::vector<unsigned char> plenty;
   unsigned char* memory = TransferMemory(count, room, &plenty);
   const std::uint32_t read = VeskRead(handle, memory, 0, count);
@@ -234,9 +242,10 @@ std::optional<std::string> ModelRun::ApplyRead(const Operation& operation, std::
   std::string expected;
   if (!model_.Readable(handle)) {
     // The system refuses the handle first; then the NUL's byte is asked.
-    *reason =
-        room == 0 ? ReasonFor(Cause::kMemoryRefused) : HandleRefusal(handle, Cause::kNoReadAccess);
-    nul_expected = room != 0;
+    const bool memory_first = kUnderQemu && model_.IsOpen(handle) && ends_early && room < count;
+    *reason = room == 0 || memory_first ? ReasonFor(Cause::kMemoryRefused)
+                                        : HandleRefusal(handle, Cause::kNoReadAccess);
+    nul_expected = room != 0 && !memory_first;
   } else if (range_refused) {
     *reason = ReasonFor(Cause::kMemoryRefused);
     nul_expected = false;
@@ -272,7 +281,9 @@ std::optional<std::string> ModelRun::ApplyWrite(const Operation& operation, std:
   const std::uint32_t written = VeskWrite(handle, memory, 0, count);
   reason_left_ = ReasonLeft();
   if (!model_.Writable(handle)) {
-    *reason = HandleRefusal(handle, Cause::kNoWriteAccess);
+    const bool memory_first = kUnderQemu && model_.IsOpen(handle) && ends_early;
+    *reason = memory_first ? ReasonFor(Cause::kMemoryRefused)
+                           : HandleRefusal(handle, Cause::kNoWriteAccess);
     return written == 0 ? std::nullopt
                         : std::optional<std::string>("wrote " + std::to_string(written) +
                                                      " bytes through a handle that may not");
@@ -324,6 +335,11 @@ std::optional<std::string> ModelRun::ApplyPipeRead(const Operation& operation,
   unsigned char* memory = TransferMemory(count, room, &plenty);
   const std::uint32_t read = VeskRead(pipe_reader_, memory, 0, count);
   reason_left_ = ReasonLeft();
+  if (kRangeCheckedFirst && ends_early && room < count) {
+    *reason = ReasonFor(Cause::kMemoryRefused);
+    return read == 0 ? std::nullopt
+                     : std::optional<std::string>("read from a pipe into a range refused whole");
+  }
   const std::uint32_t fits = ends_early ? std::min(available, room) : available;
   if (read > fits || (!ends_early && read != available) ||
       (ends_early && available < room && read != available)) {
