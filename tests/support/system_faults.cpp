@@ -15,6 +15,10 @@
 #include <cerrno>
 #include <cstdarg>
 
+#if defined(VESK_COVERAGE)
+#include "diagnostics/coverage.h"
+#endif
+
 namespace vesk_test {
 
 namespace {
@@ -232,5 +236,14 @@ int __wrap_clock_gettime(clockid_t clock, struct timespec* now) {
              ? -1
              : __real_clock_gettime(clock, now);
 }
+
+#if defined(VESK_COVERAGE)
+[[noreturn]] void __real__exit(int status);
+
+[[noreturn]] void __wrap__exit(int status) {
+  vesk::coverage::WriteCountsNow();
+  __real__exit(status);
+}
+#endif
 
 }  // extern "C"
