@@ -13,3 +13,12 @@ if(VESK_COVERAGE)
   set(VESK_COVERAGE_COMPILE_FLAGS --coverage -fprofile-update=prefer-atomic)
   add_link_options(--coverage)
 endif()
+
+# The gcov of this compiler reads its counts: the report (scripts/coverage)
+# finds its name in the build folder.
+if(VESK_COVERAGE)
+  file(REAL_PATH ${CMAKE_CXX_COMPILER} vesk_compiler_program)
+  string(REGEX REPLACE "g\\+\\+([^/]*)$" "gcov\\1" vesk_gcov_candidate ${vesk_compiler_program})
+  find_program(VESK_GCOV NAMES ${vesk_gcov_candidate} gcov REQUIRED NO_CACHE)
+  file(WRITE ${PROJECT_BINARY_DIR}/coverage-gcov "${VESK_GCOV}\n")
+endif()

@@ -25,6 +25,10 @@ vesk_library_objects(vesk_compiler_support
   ${PROJECT_SOURCE_DIR}/src/platform/win32/dll_start.cpp)
 target_compile_options(vesk_compiler_support PRIVATE
   -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns -fno-stack-protector)
+if(VESK_COVERAGE)
+  vesk_library_objects(vesk_coverage_dll_main UNCOUNTED
+    ${PROJECT_SOURCE_DIR}/src/platform/win32/coverage_dll_main.cpp)
+endif()
 
 include(VeskVersionResource)
 vesk_version_resource(vesk ${VESK_DLL_FILE_NAME} Vesk VFT_DLL "Vesk byte-level file access library")
@@ -42,13 +46,18 @@ function(vesk_link_without_runtime target)
     set(architecture_options -Wl,--kill-at -Wl,--no-seh)
   endif()
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:vesk_compiler_support>)
-  target_link_options(${target} PRIVATE
-    -nostdlib
-    -Wl,--entry=${entry}
-    -Wl,--dynamicbase
-    -Wl,--nxcompat
-    ${architecture_options})
-  target_link_libraries(${target} PRIVATE kernel32 gcc)
+  target_link_options(${target} PRIVATE -Wl,--dynamicbase -Wl,--nxcompat ${architecture_options})
+  if(VESK_COVERAGE)
+    # The coverage build's DLL alone links the C runtime and libgcov, both
+    # static: the runtime's entry starts gcov, writes the counts at detach
+    # and calls DllMain (coverage_dll_main.cpp), which goes on to ours.
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:vesk_coverage_dll_main>)
+    target_link_options(${target} PRIVATE -static)
+    target_link_libraries(${target} PRIVATE kernel32)
+  else()
+    target_link_options(${target} PRIVATE -nostdlib -Wl,--entry=${entry})
+    target_link_libraries(${target} PRIVATE kernel32 gcc)
+  endif()
 endfunction()
 
 target_sources(vesk PRIVATE ${VESK_DEF_FILE})
@@ -57,7 +66,9 @@ set_target_properties(vesk PROPERTIES
   PREFIX ""
   IMPORT_PREFIX "lib"
   IMPORT_SUFFIX ".dll.a")
-set(CMAKE_CXX_STANDARD_LIBRARIES "")
+if(NOT VESK_COVERAGE)
+  set(CMAKE_CXX_STANDARD_LIBRARIES "")
+endif()
 vesk_link_without_runtime(vesk)
 
 # The MinGW import library, from the same export table, in place of ld's.

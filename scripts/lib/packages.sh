@@ -51,6 +51,8 @@ VESK_CROSS_PACKAGES="g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user"
 VESK_PORTS_PACKAGES="$VESK_CROSS_PACKAGES g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
   g++-arm-linux-gnueabi g++-mips64el-linux-gnuabi64
   g++-powerpc64le-linux-gnu g++-riscv64-linux-gnu"
+# Reading the counts of the coverage builds (scripts/coverage).
+VESK_COVERAGE_PACKAGES="gcovr"
 # Making and checking the release packages.
 VESK_PACKAGING_PACKAGES="dpkg-dev file lintian unzip groff-base man-db osslsigncode gnupg openssl
   wixl msitools faketime"

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
+
 extern "C" {
 
 // Defined here, as the DLL links no C library; the compiler calls them by
@@ -79,6 +81,7 @@ std::uintptr_t __stack_chk_guard = vesk::platform::kGuardBeforeAttach;
 // provide, and which C cannot say); before them, or where it returns,
 // TerminateProcess ends it with the same code.
 [[noreturn]] void __stack_chk_fail(void) {
+  VESK_WRITE_COVERAGE_COUNTS();
   if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE) != FALSE) {
     __asm__ volatile("int $0x29" : : "c"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE) : "memory");
   }
