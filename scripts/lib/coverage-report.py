@@ -94,8 +94,8 @@ def holds_code(build, path):
     dump = re.sub(r"gcov([^/]*)$", r"gcov-dump\1", gcov_program(build))
     for folder, _, names in os.walk(os.path.join(build, "src")):
         for name in names:
-            if name == os.path.basename(path) + ".gcno":
-                note = os.path.join(folder, name)
+            note = os.path.join(folder, name)
+            if note.endswith(os.sep + os.path.relpath(path, "src") + ".gcno"):
                 listing = subprocess.run([dump, "-l", note], check=True, capture_output=True,
                                          text=True).stdout
                 if "FUNCTION" in listing:
@@ -159,7 +159,9 @@ def measure(root, build, data, marks, exclusions):
         by_number = {line["line_number"]: line for line in files[path]["lines"]}
         for number, condition in found:
             line = by_number.get(number)
-            arcs = line["branches"] if line else []
+            if line is None or line["gcovr/noncode"]:
+                continue  # not compiled in this build (the other word size's code)
+            arcs = line["branches"]
             into_the_call = [arc for arc in arcs if arc["fallthrough"]]
             if len(arcs) != 2 or len(into_the_call) != 1:
                 state = "not a branch of its own"

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "diagnostics/hex_digits.h"
 #include "diagnostics/register_capture.h"
 #include "platform/system.h"
@@ -28,6 +29,8 @@ void ShowBoxOrExit(const char* text, const char* caption) {
 
 std::uint32_t HexViewRows(std::uint32_t length) {
   const std::uint32_t rows = length / kHexViewRowBytes + (length % kHexViewRowBytes != 0 ? 1 : 0);
+  VESK_BOUNDARY(rows == kHexViewMaxRows);
+  VESK_BOUNDARY(rows == kHexViewMaxRows + 1);
   return rows < kHexViewMaxRows ? rows : kHexViewMaxRows;
 }
 
@@ -42,6 +45,10 @@ void BuildHexViewRow(const std::uint8_t* row, char* line) {
     const HexPair pair = ByteToHex(row[k]);
     line[12 + 4 * k] = pair.high;
     line[13 + 4 * k] = pair.low;
+    VESK_BOUNDARY(row[k] == 0x1F);
+    VESK_BOUNDARY(row[k] == 0x20);
+    VESK_BOUNDARY(row[k] == 0x7E);
+    VESK_BOUNDARY(row[k] == 0x7F);
     line[79 + k] = row[k] >= 0x20 && row[k] <= 0x7E ? static_cast<char>(row[k]) : '_';
   }
   line[95] = '*';

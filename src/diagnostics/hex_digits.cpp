@@ -1,11 +1,15 @@
 // Upper-case hexadecimal digits for the diagnostic displays and dumps.
 #include "diagnostics/hex_digits.h"
 
+#include "diagnostics/coverage.h"
+
 namespace vesk {
 
 namespace {
 
 char NibbleToHex(std::uint8_t nibble) {
+  VESK_BOUNDARY(nibble == 9);
+  VESK_BOUNDARY(nibble == 10);
   return static_cast<char>(0x30 + nibble + (nibble > 9 ? 7 : 0));
 }
 

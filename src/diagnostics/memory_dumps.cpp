@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "diagnostics/hex_digits.h"
 
 namespace vesk {
@@ -17,6 +18,8 @@ constexpr std::uintptr_t kLargestRawWrite = 0x80000000u;
 
 void WriteAll(platform::Handle handle, const char* bytes, std::uintptr_t count) {
   while (count > 0) {
+    VESK_BOUNDARY(count == kLargestRawWrite);
+    VESK_BOUNDARY(count == kLargestRawWrite + 1);
     const auto piece =
         static_cast<std::uint32_t>(count < kLargestRawWrite ? count : kLargestRawWrite);
     std::uint32_t written = 0;
@@ -58,6 +61,8 @@ void BuildDumpLine(const std::uint8_t* row, char line[kDumpLineLength]) {
     const HexPair pair = ByteToHex(row[k]);
     line[HexColumnOf(k)] = pair.high;
     line[HexColumnOf(k) + 1] = pair.low;
+    VESK_BOUNDARY(row[k] == 0x1F);
+    VESK_BOUNDARY(row[k] == 0x20);
     line[61 + k] = row[k] < 0x20 ? '_' : static_cast<char>(row[k]);
   }
   line[77] = '*';
@@ -65,18 +70,19 @@ void BuildDumpLine(const std::uint8_t* row, char line[kDumpLineLength]) {
 
 void WriteDump(const void* start, const void* end, std::uint32_t id) {
   WriteHeaderRecord(id);
-  auto row = reinterpret_cast<std::uintptr_t>(start);
   const auto last = reinterpret_cast<std::uintptr_t>(end);
-  while (row <= last) {
+  for (auto row = reinterpret_cast<std::uintptr_t>(start); row <= last; row += kDumpRowBytes) {
     char line[kDumpLineLength];
     BuildDumpLine(reinterpret_cast<const std::uint8_t*>(row), line);
     std::uint32_t written = 0;
     platform::WriteSystemFile(DumpHandle, line, kDumpLineLength, &written);
-    // Rows stop at the top of the address space instead of wrapping round.
-    if (row > UINTPTR_MAX - kDumpRowBytes) {
+    // The row that holds the last byte is the last, so the next row's
+    // address never wraps round the top of the address space.
+    VESK_BOUNDARY(last - row == kDumpRowBytes - 1);
+    VESK_BOUNDARY(last - row == kDumpRowBytes);
+    if (last - row < kDumpRowBytes) {
       break;
     }
-    row += kDumpRowBytes;
   }
 }
 
@@ -108,6 +114,8 @@ void SnapMemory(const void* start, const void* end, std::uint32_t id) {
     const auto first = reinterpret_cast<std::uintptr_t>(start);
     const auto last = reinterpret_cast<std::uintptr_t>(end);
     // An end below start is an empty range, not a count that wraps round.
+    VESK_BOUNDARY(last == first);
+    VESK_BOUNDARY(last == first - 1);
     if (last >= first) {
       WriteAll(handle, static_cast<const char*>(start), last - first + 1);
     }

@@ -1,6 +1,7 @@
 // VeskGetSiz, VeskGetPos, VeskSeek, VeskSetEOF.
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "files/file_table.h"
 #include "interface/work_state.h"
 #include "number/decimal_text.h"
@@ -120,6 +121,7 @@ extern "C" {
   if (digits == 0) {
     return SeekToOtherText(handle);
   }
+  VESK_BOUNDARY(digits == 1);
   if (MoveToPositionRead(handle) && (digits & 1) != 0 && (digits > 1 || buffer[0] != '0')) {
     vesk::PutZeroInFront(buffer, digits);
   }

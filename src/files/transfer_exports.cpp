@@ -1,6 +1,7 @@
 // VeskOpenR, VeskOpenW, VeskOpenRW, VeskRead, VeskWrite, VeskClose.
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "files/file_table.h"
 #include "interface/work_state.h"
 #include "platform/system.h"
@@ -21,9 +22,13 @@ Handle OpenAndRegister(const char* file_name, std::uint32_t access, std::uint32_
   if (handle == vesk::platform::kInvalidHandle) {
     return handle;
   }
-  if (vesk::AddSlot(handle, mode) == nullptr) {
-    vesk::platform::CloseSystemHandle(handle);
-    return 0;
+  // Full after all: another thread's open came in between, which a host
+  // must not let happen (vesk.h); the handle goes back rather than leak.
+  // The POSIX suite brings that about with an open that fills the table;
+  // on Windows no test can.
+  if (vesk::AddSlot(handle, mode) == nullptr) {  // GCOVR_EXCL_BR_LINE: overlapping calls alone
+    vesk::platform::CloseSystemHandle(handle);   // GCOVR_EXCL_LINE: overlapping calls alone
+    return 0;                                    // GCOVR_EXCL_LINE: overlapping calls alone
   }
   return handle;
 }
@@ -93,8 +98,9 @@ uint32_t VESK_CALL VeskRead(VeskHandle handle, void* base, uint32_t offset, uint
   vesk::AdvancePosition(vesk::FindSlot(handle), count);
   const vesk::platform::TransferOutcome outcome = vesk::platform::ReadSystemFile(
       handle, reinterpret_cast<char*>(address), count, &vesk::TransferCount);
-  if (count == 0 || vesk::TransferCount != count ||
-      outcome != vesk::platform::TransferOutcome::kDone) {
+  // A refusal after every byte moved (a message longer than the count on a
+  // Windows pipe) is a read of the whole count too.
+  if (count == 0 || vesk::TransferCount != count) {
     return FinishShortRead(handle, reinterpret_cast<char*>(end - count), count, outcome);
   }
   // The system wrote count bytes there: the address is not null.
@@ -117,6 +123,8 @@ int32_t VESK_CALL VeskClose(VeskHandle handle) {
   // thread and four more of that kind; -1 is also an open's failure value):
   // none names an open file, and Windows would "close" some of them and
   // report success.
+  VESK_BOUNDARY(handle == vesk::platform::kLowestPseudoHandle - 1);
+  VESK_BOUNDARY(handle == vesk::platform::kLowestPseudoHandle);
   if (handle >= vesk::platform::kLowestPseudoHandle) {
     return 0;
   }

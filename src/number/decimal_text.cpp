@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "interface/work_state.h"
 #include "number/digit_words.h"
 #include "number/plain_digits.h"
@@ -81,6 +82,14 @@ char* PutPairs(std::uint64_t value, int pairs, char* cursor) {
 
 // A value below 10^10: its pairs from the first that is not "00".
 char* PutLeadingPairs(std::uint64_t value, char* cursor) {
+  VESK_BOUNDARY(value == 99);
+  VESK_BOUNDARY(value == 100);
+  VESK_BOUNDARY(value == 9999);
+  VESK_BOUNDARY(value == 10000);
+  VESK_BOUNDARY(value == 999999);
+  VESK_BOUNDARY(value == 1000000);
+  VESK_BOUNDARY(value == kTenToTheEight - 1);
+  VESK_BOUNDARY(value == kTenToTheEight);
   if (value < 100) {
     return PutPair(static_cast<std::uint32_t>(value), cursor);
   }
@@ -99,11 +108,19 @@ char* PutLeadingPairs(std::uint64_t value, char* cursor) {
 // A value of the form, 1 to 10^18 - 1. From 10^10 on, the pairs above the
 // last four are two to five.
 char* RenderInForm(std::uint64_t value, char* cursor) {
+  VESK_BOUNDARY(value == 9999999999ull);
+  VESK_BOUNDARY(value == 10000000000ull);
   if (value < 10000000000ull) {
     return PutLeadingPairs(value, cursor);
   }
   std::uint32_t low = 0;
   const std::uint64_t high = DivideByTenToTheEight(value, &low);
+  VESK_BOUNDARY(high == 9999);
+  VESK_BOUNDARY(high == 10000);
+  VESK_BOUNDARY(high == 999999);
+  VESK_BOUNDARY(high == 1000000);
+  VESK_BOUNDARY(high == kTenToTheEight - 1);
+  VESK_BOUNDARY(high == kTenToTheEight);
   if (high >= 1000000) {
     cursor = high >= kTenToTheEight ? PutPairs(high, 5, cursor) : PutPairs(high, 4, cursor);
   } else {
@@ -134,6 +151,8 @@ char* PutTwoPairs(std::uint32_t value, char* cursor) {
 
 // A value below 10^4 from its first pair that is not "00".
 char* PutLeadingFour(std::uint32_t value, char* cursor) {
+  VESK_BOUNDARY(value == 99);
+  VESK_BOUNDARY(value == 100);
   return value < 100 ? PutPair(value, cursor) : PutTwoPairs(value, cursor);
 }
 
@@ -148,6 +167,8 @@ char* PutAllEight(std::uint32_t value, char* cursor) {
 char* PutLeadingEight(std::uint32_t value, char* cursor) {
   const std::uint32_t high = value / kTenToTheFour;
   const std::uint32_t low = value - high * kTenToTheFour;
+  VESK_BOUNDARY(value == kTenToTheFour - 1);
+  VESK_BOUNDARY(value == kTenToTheFour);
   if (high == 0) {
     return PutLeadingFour(low, cursor);
   }
@@ -158,6 +179,8 @@ char* PutLeadingEight(std::uint32_t value, char* cursor) {
 // A value of 1 to 2^32 - 1: below 10^8 one group, else its top pair and
 // eight digits.
 char* RenderOneWord(std::uint32_t value, char* cursor) {
+  VESK_BOUNDARY(value == kTenToTheEight - 1);
+  VESK_BOUNDARY(value == kTenToTheEight);
   if (value < kTenToTheEight) {
     return PutLeadingEight(value, cursor);
   }
@@ -181,6 +204,8 @@ char* RenderTwoWords(std::uint32_t value_high, std::uint32_t value_low, char* cu
   std::uint32_t low = 0;
   const std::uint64_t quotient =
       DivideByTenToTheEight((std::uint64_t{value_high} << 32) | value_low, &low);
+  VESK_BOUNDARY(quotient == kTenToTheEight - 1);
+  VESK_BOUNDARY(quotient == kTenToTheEight);
   if (quotient < kTenToTheEight) {
     cursor = PutLeadingEight(static_cast<std::uint32_t>(quotient), cursor);
   } else {
@@ -205,6 +230,8 @@ char* PutEighteenDigits(std::uint64_t value, char* cursor) {
 // the compiler's helper on 32-bit processors), then 18 digits.
 [[gnu::noinline]] char* RenderOutsideForm(std::uint64_t value, char* cursor) {
   std::uint32_t top = 0;
+  VESK_BOUNDARY(value == kFormLimit);
+  VESK_BOUNDARY(value == UINT64_MAX);
   for (; value >= kFormLimit; value -= kFormLimit) {
     ++top;
   }
@@ -219,6 +246,8 @@ bool ParseOtherText(const char* source) {
     ++end;
   }
   // Characters in front of the last 18 may only be zero digits.
+  VESK_BOUNDARY(end - source == kFormDigits);
+  VESK_BOUNDARY(end - source == kFormDigits + 1);
   const char* significant = end - source > kFormDigits ? end - kFormDigits : source;
   for (const char* cursor = source; cursor < significant; ++cursor) {
     if ((*cursor & 0x0F) != 0) {
@@ -228,6 +257,8 @@ bool ParseOtherText(const char* source) {
   std::uint64_t value = 0;
   for (const char* cursor = significant; cursor < end; ++cursor) {
     const int digit = *cursor & 0x0F;
+    VESK_BOUNDARY(digit == 9);
+    VESK_BOUNDARY(digit == 10);
     if (digit > 9) {
       return false;
     }
@@ -248,6 +279,10 @@ void FormatDecimal(char* destination) {
   std::uint32_t value_high = WorkValue.high;
   std::uint32_t value_low = WorkValue.low;
   char* end = destination;
+  VESK_BOUNDARY(((std::uint64_t{value_high} << 32) | value_low) == kFormLimit - 1);
+  VESK_BOUNDARY(((std::uint64_t{value_high} << 32) | value_low) == kFormLimit);
+  VESK_BOUNDARY(value_high == kLimitHigh - 1);
+  VESK_BOUNDARY(value_high == kLimitHigh + 1);
   if (value_high == 0) {
     if (value_low != 0) {
       end = RenderOneWord(value_low, destination);
@@ -264,6 +299,9 @@ void FormatDecimal(char* destination) {
   const auto value = static_cast<std::uint64_t>(WorkValueWhole());
   char* end = destination;
   // 1 to 10^18 - 1 in one comparison: 0 wraps round above.
+  VESK_BOUNDARY(value == 1);
+  VESK_BOUNDARY(value == kFormLimit - 1);
+  VESK_BOUNDARY(value == kFormLimit);
   if (value - 1 < kFormLimit - 1) {
     end = RenderInForm(value, destination);
   } else if (value == 0) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "interface/work_state.h"
 #include "number/digit_words.h"
 #include "vesk.h"
@@ -61,6 +62,9 @@ int ParsePlainDigits(const char* buffer) {
     }
   }
   const TextWord first = LoadTextWord(buffer) ^ kZeros;
+  VESK_BOUNDARY(digits == 1);
+  VESK_BOUNDARY(digits == kFormDigits);
+  VESK_BOUNDARY(digits == kFormDigits + 1);
   // Nothing, a character other than the NUL, more than 18 digits (no end
   // found, or one behind the 18th), or a leading zero in front of more.
   if (digits <= 0 || digits > kFormDigits || buffer[digits] != '\0' ||
@@ -87,9 +91,12 @@ void PutZeroInFront(char* buffer, int digits) {
   for (; rest >= kTextWordBytes; rest -= kTextWordBytes) {
     MovePieceOnePlace<TextWord>(buffer + rest - kTextWordBytes);
   }
-  if (kWordsHave64Bits && rest >= 4) {
-    rest -= 4;
-    MovePieceOnePlace<std::uint32_t>(buffer + rest);
+  if constexpr (kWordsHave64Bits) {
+    VESK_BOUNDARY(rest == 4);
+    if (rest >= 4) {
+      rest -= 4;
+      MovePieceOnePlace<std::uint32_t>(buffer + rest);
+    }
   }
   if (rest == 2) {
     MovePieceOnePlace<std::uint16_t>(buffer);

@@ -2,12 +2,16 @@
 // sequences (chapter 3, table 3-7) gives it.
 #include "platform/marked_names.h"
 
+#include "diagnostics/coverage.h"
+
 namespace vesk::platform {
 
 bool IsStrictUtf8(const char* text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   while (*bytes != 0) {
     const unsigned lead = *bytes++;
+    VESK_BOUNDARY(lead == 0x7F);
+    VESK_BOUNDARY(lead == 0x80);
     if (lead < 0x80) {
       continue;
     }
@@ -17,6 +21,14 @@ bool IsStrictUtf8(const char* text) {
     int following = 0;
     unsigned lowest = 0x80;
     unsigned highest = 0xBF;
+    VESK_BOUNDARY(lead == 0xC1);
+    VESK_BOUNDARY(lead == 0xC2);
+    VESK_BOUNDARY(lead == 0xDF);
+    VESK_BOUNDARY(lead == 0xE0);
+    VESK_BOUNDARY(lead == 0xEF);
+    VESK_BOUNDARY(lead == 0xF0);
+    VESK_BOUNDARY(lead == 0xF4);
+    VESK_BOUNDARY(lead == 0xF5);
     if (lead >= 0xC2 && lead <= 0xDF) {
       following = 1;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -32,6 +44,10 @@ bool IsStrictUtf8(const char* text) {
     }
     for (int k = 0; k < following; ++k, lowest = 0x80, highest = 0xBF) {
       const unsigned next = *bytes++;
+      VESK_BOUNDARY(next == lowest - 1);
+      VESK_BOUNDARY(next == lowest);
+      VESK_BOUNDARY(next == highest);
+      VESK_BOUNDARY(next == highest + 1);
       if (next < lowest || next > highest) {
         return false;  // the NUL of a cut-off sequence too
       }

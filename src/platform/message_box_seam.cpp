@@ -13,10 +13,6 @@ void SetMessageBoxSeam(MessageBoxSeam seam) {
   current_seam = seam;
 }
 
-MessageBoxSeam CurrentMessageBoxSeam() {
-  return current_seam;
-}
-
 std::int32_t ShowSystemMessageBox(const char* text, const char* caption, std::uint32_t style) {
   if (current_seam != nullptr) {
     return current_seam(text, caption, style);

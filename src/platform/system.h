@@ -122,7 +122,6 @@ Result Succeeded(std::uint32_t code_before, Result result) {
 // and returns the seam's answer instead of showing anything.
 using MessageBoxSeam = std::int32_t (*)(const char* text, const char* caption, std::uint32_t style);
 void SetMessageBoxSeam(MessageBoxSeam seam);
-MessageBoxSeam CurrentMessageBoxSeam();
 
 }  // namespace vesk::platform
 

@@ -4,6 +4,7 @@
 #include "support/system_faults.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -71,14 +72,30 @@ ssize_t FaultedCount(SystemCall call, std::size_t* count) {
   return 0;
 }
 
-// A call that fails with the fault's reason: true when it does.
-bool FailsFor(SystemCall call, int key) {
-  const SystemFault* fault = FaultFor(call, key);
-  if (fault == nullptr || fault->error == 0) {
-    return false;
+// A call as the fault it meets makes it: failed with the fault's reason,
+// answered in its place, or made and followed by the fault's meanwhile.
+template <typename Call>
+auto Faulted(SystemCall call, int key, Call system_call) -> decltype(system_call()) {
+  using Result = decltype(system_call());
+  const SystemFault* met = FaultFor(call, key);
+  if (met == nullptr) {
+    return system_call();
   }
-  errno = fault->error;
-  return true;
+  const SystemFault fault = *met;
+  if (fault.error != 0) {
+    errno = fault.error;
+    return static_cast<Result>(-1);
+  }
+  if (fault.answers) {
+    return static_cast<Result>(fault.answer);
+  }
+  const Result result = system_call();
+  if (fault.meanwhile != nullptr) {
+    const int reason = errno;
+    fault.meanwhile();
+    errno = reason;
+  }
+  return result;
 }
 
 }  // namespace
@@ -107,7 +124,7 @@ int FaultsMet(SystemCall call) {
 
 }  // namespace vesk_test
 
-using vesk_test::FailsFor;
+using vesk_test::Faulted;
 using vesk_test::FaultedCount;
 using vesk_test::kAnyKey;
 using vesk_test::SystemCall;
@@ -127,6 +144,8 @@ ssize_t __real_getrandom(void* bytes, size_t count, unsigned int flags);
 ssize_t __real_readlink(const char* name, char* target, size_t room);
 int __real_sigtimedwait(const sigset_t* set, siginfo_t* info, const struct timespec* timeout);
 int __real_tcsetattr(int terminal, int when, const struct termios* modes);
+int __real_tcgetattr(int terminal, struct termios* modes);
+int __real_pthread_sigmask(int how, const sigset_t* set, sigset_t* before);
 int __real_clock_gettime(clockid_t clock, struct timespec* now);
 
 ssize_t __wrap_read(int descriptor, void* bytes, size_t count) {
@@ -165,7 +184,7 @@ int __wrap_open64(const char* name, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = ModeOf(flags, arguments);
   va_end(arguments);
-  return FailsFor(SystemCall::kOpen, flags) ? -1 : __real_open64(name, flags, mode);
+  return Faulted(SystemCall::kOpen, flags, [&] { return __real_open64(name, flags, mode); });
 }
 
 // fcntl's third argument is an int or a pointer; the C library itself
@@ -176,19 +195,22 @@ int __wrap_fcntl64(int descriptor, int command, ...) {
   va_start(arguments, command);
   void* argument = va_arg(arguments, void*);
   va_end(arguments);
-  return FailsFor(SystemCall::kFcntl, command) ? -1 : __real_fcntl64(descriptor, command, argument);
+  return Faulted(SystemCall::kFcntl, command,
+                 [&] { return __real_fcntl64(descriptor, command, argument); });
 }
 
 int __wrap_fstat64(int descriptor, struct stat* status) {
-  return FailsFor(SystemCall::kFstat, kAnyKey) ? -1 : __real_fstat64(descriptor, status);
+  return Faulted(SystemCall::kFstat, kAnyKey, [&] { return __real_fstat64(descriptor, status); });
 }
 
 off_t __wrap_lseek64(int descriptor, off_t offset, int whence) {
-  return FailsFor(SystemCall::kLseek, whence) ? -1 : __real_lseek64(descriptor, offset, whence);
+  return Faulted(SystemCall::kLseek, whence,
+                 [&] { return __real_lseek64(descriptor, offset, whence); });
 }
 
 int __wrap_ftruncate64(int descriptor, off_t length) {
-  return FailsFor(SystemCall::kFtruncate, kAnyKey) ? -1 : __real_ftruncate64(descriptor, length);
+  return Faulted(SystemCall::kFtruncate, kAnyKey,
+                 [&] { return __real_ftruncate64(descriptor, length); });
 }
 
 namespace {
@@ -215,26 +237,37 @@ int __wrap_getrlimit64(int resource, struct rlimit* limit) {
 }
 
 ssize_t __wrap_getrandom(void* bytes, size_t count, unsigned int flags) {
-  return FailsFor(SystemCall::kGetrandom, kAnyKey) ? -1 : __real_getrandom(bytes, count, flags);
+  return Faulted(SystemCall::kGetrandom, kAnyKey,
+                 [&] { return __real_getrandom(bytes, count, flags); });
 }
 
 ssize_t __wrap_readlink(const char* name, char* target, size_t room) {
-  return FailsFor(SystemCall::kReadlink, kAnyKey) ? -1 : __real_readlink(name, target, room);
+  return Faulted(SystemCall::kReadlink, kAnyKey,
+                 [&] { return __real_readlink(name, target, room); });
 }
 
 int __wrap_sigtimedwait(const sigset_t* set, siginfo_t* info, const struct timespec* timeout) {
-  return FailsFor(SystemCall::kSigtimedwait, kAnyKey) ? -1
-                                                      : __real_sigtimedwait(set, info, timeout);
+  return Faulted(SystemCall::kSigtimedwait, kAnyKey,
+                 [&] { return __real_sigtimedwait(set, info, timeout); });
 }
 
 int __wrap_tcsetattr(int terminal, int when, const struct termios* modes) {
-  return FailsFor(SystemCall::kTcsetattr, when) ? -1 : __real_tcsetattr(terminal, when, modes);
+  return Faulted(SystemCall::kTcsetattr, when,
+                 [&] { return __real_tcsetattr(terminal, when, modes); });
+}
+
+int __wrap_tcgetattr(int terminal, struct termios* modes) {
+  return Faulted(SystemCall::kTcgetattr, kAnyKey, [&] { return __real_tcgetattr(terminal, modes); });
+}
+
+int __wrap_pthread_sigmask(int how, const sigset_t* set, sigset_t* before) {
+  return Faulted(SystemCall::kPthreadSigmask, how,
+                 [&] { return __real_pthread_sigmask(how, set, before); });
 }
 
 int __wrap_clock_gettime(clockid_t clock, struct timespec* now) {
-  return FailsFor(SystemCall::kClockGettime, static_cast<int>(clock))
-             ? -1
-             : __real_clock_gettime(clock, now);
+  return Faulted(SystemCall::kClockGettime, static_cast<int>(clock),
+                 [&] { return __real_clock_gettime(clock, now); });
 }
 
 #if defined(VESK_COVERAGE)

@@ -26,6 +26,8 @@ enum class SystemCall {
   kReadlink,
   kSigtimedwait,
   kTcsetattr,
+  kTcgetattr,
+  kPthreadSigmask,
   kClockGettime,
 };
 
@@ -46,6 +48,13 @@ struct SystemFault {
   int times = 1;
   // getrlimit: the soft limit it reports (with error 0), -1 for none.
   long long soft_limit = -1;
+  // With error 0: the call is not made and answers this instead (lseek:
+  // the position; the others: their result).
+  bool answers = false;
+  long long answer = 0;
+  // Run once the system's call is made (with error 0), as another thread or
+  // process acting at that moment would; errno stays the call's.
+  void (*meanwhile)() = nullptr;
 };
 
 // Arms a fault for the calling thread; up to eight at once.

@@ -45,11 +45,12 @@ int OpenFlags(std::uint32_t access, std::uint32_t creation, bool* valid) {
   return flags;
 }
 
-// EAGAIN is another open's lease that the system has begun to break;
-// CreateFileA waits for an oplock break, so this waits for it too.
+// EAGAIN is another open's lease that the system has begun to break (an
+// open without O_NONBLOCK waits for that itself); CreateFileA waits for an
+// oplock break, so this waits for it too.
 int OpenWaitingForLease(const char* name, int flags) {
   const int descriptor = posix::RobustOpen(name, flags, 0666);
-  if (descriptor < 0 && errno == EAGAIN && (flags & O_NONBLOCK) != 0) {
+  if (descriptor < 0 && errno == EAGAIN) {
     return posix::RobustOpen(name, flags & ~O_NONBLOCK, 0666);
   }
   return descriptor;
@@ -353,9 +354,6 @@ std::int32_t SetSystemEndOfFile(Handle handle) {
 
 Handle CreateSystemDumpFile(const char* name) {
   const std::uint32_t hosts_code = CurrentErrorCode();
-  if (name == nullptr) {
-    return posix::FailedFor(EFAULT, kInvalidHandle);
-  }
   const int record = posix::ReserveHandleRecord();
   if (record < 0) {
     return posix::FailedFor(EMFILE, kInvalidHandle);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system.h"
+
 namespace vesk::platform::posix {
 
 namespace {
@@ -16,17 +18,24 @@ struct rlimit size_limit_answer;
 
 }  // namespace
 
-// Unanswered (no system refuses this question): no known limit.
+// Unanswered (a seccomp filter may refuse the question): no known limit,
+// and errno stays the host's, as the write goes on.
 rlim_t SizeLimitInForce() {
+  const std::uint32_t hosts_code = CurrentErrorCode();
   if (getrlimit(RLIMIT_FSIZE, &size_limit_answer) != 0) {
+    RestoreErrorCode(hosts_code);
     return RLIM_INFINITY;
   }
   return size_limit_answer.rlim_cur;
 }
 
+// Where the write would start is unknown: it is made as asked, and errno
+// stays the host's.
 std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count, rlim_t limit) {
+  const std::uint32_t hosts_code = CurrentErrorCode();
   const off_t position = lseek(descriptor, 0, SEEK_CUR);
   if (position < 0) {
+    RestoreErrorCode(hosts_code);
     return count;
   }
   const auto start = static_cast<rlim_t>(position);

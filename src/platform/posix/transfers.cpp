@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "platform/posix/error_number.h"
 #include "platform/posix/handle_table.h"
 #include "platform/posix/robust_calls.h"
@@ -65,12 +66,11 @@ TransferOutcome Refused(Direction direction, const posix::OpenHandle& open, std:
   return posix::FailedFor(reason, TransferOutcome::kMemoryRefused);
 }
 
-// One instance a direction, each called once, so that the compiler folds
-// the direction away and the loop into its caller.
+// Folded into each caller, so that the compiler folds the direction away and
+// no call of ours runs behind the system call.
 template <Direction direction>
-[[gnu::always_inline]] inline TransferOutcome MovePieces(const posix::OpenHandle& open, char* bytes,
-                                                         std::uint32_t count,
-                                                         std::uint32_t* moved) {
+VESK_INLINED_IN_EACH_CALLER TransferOutcome MovePieces(const posix::OpenHandle& open, char* bytes,
+                                                       std::uint32_t count, std::uint32_t* moved) {
   const std::uint32_t hosts_code = CurrentErrorCode();
   char* at = bytes;
   std::uint32_t left = count;

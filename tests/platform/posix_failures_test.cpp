@@ -1,0 +1,422 @@
+// The POSIX layer where the system fails it, or where another open or
+// process acts in the middle of one of its calls: each failure gives the
+// Windows outcome with the system's reason, and leaves nothing behind (no
+// descriptor, no file the open made, no handle record). The failures are
+// the interposed system calls' (system_faults.h), as on a machine where the
+// call fails that way: a network or FUSE file system, a seccomp filter, a
+// file system without open-file-description locks.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/handle_table.h"
+#include "platform/posix/share_locks.h"
+#include "platform/system.h"
+#include "support/library_test.h"
+#include "support/scratch_directory.h"
+#include "support/system_faults.h"
+#include "vesk.h"
+
+namespace {
+
+namespace platform = vesk::platform;
+using platform::Handle;
+using platform::kInvalidHandle;
+using platform::TransferOutcome;
+using vesk_test::FileExists;
+using vesk_test::ReadFileBytes;
+using vesk_test::SystemCall;
+using vesk_test::SystemFault;
+using vesk_test::SystemFaults;
+using vesk_test::WriteFileBytes;
+
+constexpr int kHostsErrno = 9999;
+constexpr std::uint32_t kReadWrite = platform::kGenericRead | platform::kGenericWrite;
+constexpr std::uint32_t kShareAll = platform::kShareRead | platform::kShareWrite;
+// The flags the layer opens with (besides the access): every open waits for
+// nothing, keeps its descriptor from programs and takes no terminal.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+class PosixFailuresTest : public vesk_test::LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    descriptors_before_ = OpenDescriptors();
+  }
+  void TearDown() override {
+    EXPECT_EQ(OpenDescriptors(), descriptors_before_) << "a descriptor was left open";
+    LibraryTest::TearDown();
+  }
+  Handle OpenThroughTheLayer(const std::string& path, std::uint32_t access = kReadWrite,
+                             std::uint32_t sharing = kShareAll,
+                             std::uint32_t creation = platform::kOpenAlways) {
+    return platform::OpenSystemFile(path.c_str(), access, sharing, creation);
+  }
+  int descriptors_before_ = 0;
+};
+
+// An open the system fails part of the way: refused with the system's
+// reason, and the file as it was (one the open made is gone again).
+struct OpenFailureCase {
+  const char* name;
+  VeskHandle(VESK_CALL* open)(const char*);
+  const char* contents;  // of the file before the open; nullptr: no file
+  SystemFault fault;
+};
+
+class OpenFailureTest : public PosixFailuresTest,
+                        public ::testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(OpenFailureTest, IsRefusedWithTheSystemsReasonAndLeavesTheFileAsItWas) {
+  const OpenFailureCase& c = GetParam();
+  const std::string path = PathOf("f");
+  if (c.contents != nullptr) {
+    WriteFileBytes(path, c.contents);
+  }
+  {
+    SystemFaults faults(c.fault);
+    errno = kHostsErrno;
+    EXPECT_EQ(c.open(path.c_str()), VESK_INVALID_HANDLE);
+    EXPECT_EQ(errno, c.fault.error);
+    EXPECT_EQ(vesk_test::FaultsMet(c.fault.call), 1);
+  }
+  if (c.contents == nullptr) {
+    EXPECT_FALSE(FileExists(path));
+  } else {
+    EXPECT_EQ(ReadFileBytes(path), c.contents);
+  }
+  EXPECT_EQ(vesk_test::UsedSlots(), 0);
+  // Nothing of the refused open's is left: the next one succeeds.
+  const VeskHandle next = VeskOpenRW(path.c_str());
+  EXPECT_NE(next, VESK_INVALID_HANDLE);
+  VeskClose(next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, OpenFailureTest,
+    ::testing::Values(
+        OpenFailureCase{"TheFileItMadeCannotBeLookedAt", &VeskOpenW, nullptr,
+                        {.call = SystemCall::kFstat, .error = EIO}},
+        OpenFailureCase{"AnExistingFileCannotBeLookedAt", &VeskOpenRW, "kept",
+                        {.call = SystemCall::kFstat, .error = EIO}},
+        OpenFailureCase{"TheFileCannotBeEmptied", &VeskOpenW, "kept",
+                        {.call = SystemCall::kFtruncate, .error = EIO}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A name that is there at the exclusive create and gone at the open of what
+// is there (another program removed it in between): the next attempt
+// creates it, as CreateFileA would have.
+TEST_F(PosixFailuresTest, AFileRemovedBetweenTheCreateAndTheOpenIsCreated) {
+  const std::string path = PathOf("removed");
+  SystemFaults faults({.call = SystemCall::kOpen,
+                       .key = O_WRONLY | kOpenFlags | O_CREAT | O_EXCL,
+                       .error = EEXIST});
+  faults.Arm({.call = SystemCall::kOpen, .key = O_WRONLY | kOpenFlags, .error = ENOENT});
+  errno = kHostsErrno;
+  const VeskHandle handle = VeskOpenW(path.c_str());
+  ASSERT_NE(handle, VESK_INVALID_HANDLE);
+  EXPECT_EQ(errno, kHostsErrno);
+  EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kOpen), 2);
+  EXPECT_EQ(VeskWrite(handle, "made", 0, 4), 4u);
+  VeskClose(handle);
+  EXPECT_EQ(ReadFileBytes(path), "made");
+}
+
+// A name that meets a link to nothing at every attempt (links made faster
+// than the open follows them) is given up after as many links as Linux
+// follows in one name: ELOOP, as for a loop of links.
+TEST_F(PosixFailuresTest, AnOpenThatKeepsMeetingLinksToNothingGivesUp) {
+  const std::string link = PathOf("link");
+  ASSERT_EQ(symlink("nothing", link.c_str()), 0);
+  constexpr int kAttempts = 41;  // the first and 40 links followed
+  SystemFaults faults({.call = SystemCall::kOpen,
+                       .key = O_RDWR | kOpenFlags | O_CREAT | O_EXCL,
+                       .error = EEXIST,
+                       .times = kAttempts});
+  faults.Arm(
+      {.call = SystemCall::kOpen, .key = O_RDWR | kOpenFlags, .error = ENOENT, .times = kAttempts});
+  errno = kHostsErrno;
+  EXPECT_EQ(VeskOpenRW(link.c_str()), VESK_INVALID_HANDLE);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kOpen), 2 * kAttempts);
+  EXPECT_FALSE(FileExists(PathOf("nothing")));
+}
+
+// An open that made the file and finds another open holding it when it
+// claims its sharing (that open came in between, from this process or
+// another): refused, and the file, now the other open's, stays.
+std::string taken_path;
+VeskHandle taken_by = 0;
+
+void OpenTheFileFirst() {
+  taken_by = VeskOpenW(taken_path.c_str());
+}
+
+TEST_F(PosixFailuresTest, AFileItMadeThatAnotherOpenTookFirstStays) {
+  taken_path = PathOf("taken");
+  SystemFaults faults({.call = SystemCall::kFstat, .meanwhile = &OpenTheFileFirst});
+  errno = kHostsErrno;
+  EXPECT_EQ(VeskOpenW(taken_path.c_str()), VESK_INVALID_HANDLE);
+  EXPECT_EQ(errno, EBUSY);
+  ASSERT_NE(taken_by, VESK_INVALID_HANDLE);
+  EXPECT_TRUE(FileExists(taken_path));
+  EXPECT_EQ(VeskWrite(taken_by, "other", 0, 5), 5u);
+  VeskClose(taken_by);
+  EXPECT_EQ(ReadFileBytes(taken_path), "other");
+}
+
+// The open's own descriptor lands on a standard stream (the host closed
+// it), and no descriptor above them is free: the system's reason.
+TEST_F(PosixFailuresTest, NoDescriptorAboveTheStandardStreamsRefusesTheOpen) {
+  const std::string path = PathOf("f");
+  WriteFileBytes(path, "f");
+  const int saved_input = dup(STDIN_FILENO);
+  ASSERT_GE(saved_input, 0);
+  close(STDIN_FILENO);
+  int reason = 0;
+  VeskHandle handle = 0;
+  {
+    SystemFaults faults({.call = SystemCall::kFcntl, .key = F_DUPFD_CLOEXEC, .error = EMFILE});
+    handle = VeskOpenR(path.c_str());
+    reason = errno;
+  }
+  const bool standard_input_free = fcntl(STDIN_FILENO, F_GETFD) < 0;
+  dup2(saved_input, STDIN_FILENO);
+  close(saved_input);
+  EXPECT_EQ(handle, VESK_INVALID_HANDLE);
+  EXPECT_EQ(reason, EMFILE);
+  EXPECT_TRUE(standard_input_free) << "the refused open left its descriptor on standard input";
+}
+
+// The size, the pointer and the end of file where the system cannot tell
+// the size or the pointer: the call fails with its reason, the pointer
+// stays where it was.
+struct QueryFailureCase {
+  const char* name;
+  std::function<bool(Handle)> call;
+  std::vector<SystemFault> faults;
+  int reason;
+};
+
+class QueryFailureTest : public PosixFailuresTest,
+                         public ::testing::WithParamInterface<QueryFailureCase> {};
+
+TEST_P(QueryFailureTest, FailsWithTheReasonAndLeavesThePointer) {
+  const QueryFailureCase& c = GetParam();
+  WriteFileBytes(PathOf("f"), "0123456789");
+  const Handle handle = OpenThroughTheLayer(PathOf("f"));
+  ASSERT_NE(handle, kInvalidHandle);
+  std::uint32_t high = 0;
+  ASSERT_TRUE(platform::SetSystemFilePointer(handle, 4, &high, platform::kFileBegin, nullptr));
+  {
+    SystemFaults faults;
+    for (const SystemFault& fault : c.faults) {
+      faults.Arm(fault);
+    }
+    errno = kHostsErrno;
+    EXPECT_FALSE(c.call(handle));
+    EXPECT_EQ(errno, c.reason);
+  }
+  std::uint32_t low = 0;
+  high = 0;
+  EXPECT_TRUE(platform::SetSystemFilePointer(handle, 0, &high, platform::kFileCurrent, &low));
+  EXPECT_EQ(low, 4u);
+  EXPECT_EQ(vesk_test::FileSize(PathOf("f")), 10u);
+  platform::CloseSystemHandle(handle);
+}
+
+bool SizeTold(Handle handle) {
+  std::uint32_t low = 0;
+  std::uint32_t high = 0x5EED;
+  const bool told = platform::GetSystemFileSize(handle, &low, &high);
+  return told || low != platform::kInvalidFileSize || high != 0x5EED;
+}
+
+bool Moved(Handle handle, std::uint32_t distance, std::uint32_t method) {
+  std::uint32_t high = distance >= 0x80000000u ? 0xFFFFFFFFu : 0;
+  return platform::SetSystemFilePointer(handle, distance, &high, method, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, QueryFailureTest,
+    ::testing::Values(
+        QueryFailureCase{
+            "TheSizeCannotBeTold", &SizeTold, {{.call = SystemCall::kFstat, .error = EIO}}, EIO},
+        QueryFailureCase{"ThePointerCannotBeTold",
+                         [](Handle handle) { return Moved(handle, 2, platform::kFileCurrent); },
+                         {{.call = SystemCall::kLseek, .key = SEEK_CUR, .error = EIO}},
+                         EIO},
+        QueryFailureCase{"TheEndCannotBeTold",
+                         [](Handle handle) { return Moved(handle, 0xFFFFFFFEu, platform::kFileEnd); },
+                         {{.call = SystemCall::kFstat, .error = EIO}},
+                         EIO},
+        QueryFailureCase{"AMethodSetFilePointerDoesNotKnow",
+                         [](Handle handle) { return Moved(handle, 0, 3); },
+                         {},
+                         EINVAL},
+        // A position the system reports that a move forward would carry
+        // past the largest one there is.
+        QueryFailureCase{"AMovePastTheLargestPosition",
+                         [](Handle handle) { return Moved(handle, 10, platform::kFileCurrent); },
+                         {{.call = SystemCall::kLseek,
+                           .key = SEEK_CUR,
+                           .answers = true,
+                           .answer = LLONG_MAX - 5}},
+                         EOVERFLOW},
+        QueryFailureCase{"TheEndOfFileWhereThePointerCannotBeTold",
+                         [](Handle handle) { return platform::SetSystemEndOfFile(handle) != 0; },
+                         {{.call = SystemCall::kLseek, .key = SEEK_CUR, .error = EIO}},
+                         EIO},
+        // Past a size limit only a file that is already that long may end
+        // there; one whose size cannot be told may not.
+        QueryFailureCase{"TheEndOfFilePastASizeLimitWhereTheSizeCannotBeTold",
+                         [](Handle handle) { return platform::SetSystemEndOfFile(handle) != 0; },
+                         {{.call = SystemCall::kGetrlimit, .key = RLIMIT_FSIZE, .soft_limit = 2},
+                          {.call = SystemCall::kFstat, .error = EIO}},
+                         EFBIG}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A write while the system reports a file size limit (the faults report it;
+// the process has none, so no signal can come): what the limit, the system
+// and the file system each do to it.
+struct LimitedWriteCase {
+  const char* name;
+  std::vector<SystemFault> faults;
+  TransferOutcome outcome;
+  std::uint32_t moved;
+  int reason;
+};
+
+class LimitedWriteTest : public PosixFailuresTest,
+                         public ::testing::WithParamInterface<LimitedWriteCase> {};
+
+TEST_P(LimitedWriteTest, EndsAsTheSystemLetsIt) {
+  const LimitedWriteCase& c = GetParam();
+  const Handle handle = OpenThroughTheLayer(PathOf("f"));
+  ASSERT_NE(handle, kInvalidHandle);
+  const std::string bytes(100, 'w');
+  std::uint32_t moved = 12345;
+  TransferOutcome outcome = TransferOutcome::kDone;
+  int reason = 0;
+  {
+    SystemFaults faults;
+    for (const SystemFault& fault : c.faults) {
+      faults.Arm(fault);
+    }
+    errno = kHostsErrno;
+    outcome = platform::WriteSystemFile(handle, bytes.data(), 100, &moved);
+    reason = errno;
+  }
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(moved, c.moved);
+  EXPECT_EQ(reason, c.reason);
+  EXPECT_EQ(vesk_test::FileSize(PathOf("f")), c.moved);
+  platform::CloseSystemHandle(handle);
+}
+
+constexpr SystemFault kLimitOf50 = {
+    .call = SystemCall::kGetrlimit, .key = RLIMIT_FSIZE, .soft_limit = 50};
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, LimitedWriteTest,
+    ::testing::Values(
+        // A seccomp filter may refuse the question: no limit is known, and
+        // the write is made as asked.
+        LimitedWriteCase{"TheLimitCannotBeAsked",
+                         {{.call = SystemCall::kGetrlimit, .key = RLIMIT_FSIZE, .error = EPERM}},
+                         TransferOutcome::kDone,
+                         100,
+                         kHostsErrno},
+        LimitedWriteCase{"AWritePastTheLimit", {kLimitOf50}, TransferOutcome::kRefused, 50, EFBIG},
+        // Where the write would start is unknown: it is made as asked.
+        LimitedWriteCase{"ThePointerCannotBeTold",
+                         {kLimitOf50, {.call = SystemCall::kLseek, .key = SEEK_CUR, .error = EIO}},
+                         TransferOutcome::kDone,
+                         100,
+                         kHostsErrno},
+        // The disk refuses the write before the limit is reached: the
+        // disk's reason, not the limit's.
+        LimitedWriteCase{"TheDiskRefusesIt",
+                         {kLimitOf50, {.call = SystemCall::kWrite, .error = ENOSPC}},
+                         TransferOutcome::kRefused,
+                         0,
+                         ENOSPC},
+        // A file system that takes no more (a FUSE one's write of 0): the
+        // write ends with what moved, as without a limit.
+        LimitedWriteCase{"TheFileTakesNoMore",
+                         {kLimitOf50, {.call = SystemCall::kWrite, .most = 0}},
+                         TransferOutcome::kDone,
+                         0,
+                         kHostsErrno}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A read that moves fewer bytes than asked stores its NUL behind them. A
+// kernel without getrandom (before Linux 3.17) cannot say whether that byte
+// may be written: it is stored as ever, and errno stays the host's.
+TEST_F(PosixFailuresTest, AShortReadStoresItsNulOnAKernelWithoutGetrandom) {
+  const VeskHandle handle = MakeAndOpen(&VeskOpenR, "short", "four");
+  char buffer[16];
+  std::memset(buffer, '#', sizeof buffer);
+  SystemFaults faults({.call = SystemCall::kGetrandom, .error = ENOSYS});
+  errno = kHostsErrno;
+  EXPECT_EQ(VeskRead(handle, buffer, 0, 10), 4u);
+  EXPECT_EQ(errno, kHostsErrno);
+  EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kGetrandom), 1);
+  EXPECT_EQ(std::string(buffer, 5), std::string("four\0", 5));
+  VeskClose(handle);
+}
+
+// The dump file the diagnostics write: refused where the system fails it,
+// or where every handle record is in use, with nothing left open.
+TEST_F(PosixFailuresTest, ADumpFileTheSystemCannotLookAtIsRefused) {
+  const std::string path = PathOf("dump");
+  {
+    SystemFaults faults({.call = SystemCall::kFstat, .error = EIO});
+    errno = kHostsErrno;
+    EXPECT_EQ(platform::CreateSystemDumpFile(path.c_str()), kInvalidHandle);
+    EXPECT_EQ(errno, EIO);
+  }
+  const Handle next = platform::CreateSystemDumpFile(path.c_str());
+  EXPECT_NE(next, kInvalidHandle);
+  platform::CloseSystemHandle(next);
+}
+
+TEST_F(PosixFailuresTest, ADumpFileWithEveryHandleRecordInUseIsRefused) {
+  namespace posix = platform::posix;
+  std::vector<int> held;
+  for (int record = posix::ReserveHandleRecord(); record >= 0;
+       record = posix::ReserveHandleRecord()) {
+    held.push_back(record);
+  }
+  EXPECT_EQ(static_cast<int>(held.size()), posix::kMaxOpenHandles);
+  errno = kHostsErrno;
+  EXPECT_EQ(platform::CreateSystemDumpFile(PathOf("dump").c_str()), kInvalidHandle);
+  EXPECT_EQ(errno, EMFILE);
+  EXPECT_FALSE(FileExists(PathOf("dump")));
+  for (const int record : held) {
+    posix::CancelHandleRecord(record);
+  }
+}
+
+}  // namespace
