@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +87,17 @@ TEST_F(MemoryDumpsTest, TheWorkedExampleGivesA104ByteFile) {
                 "  4865 6C6C 6F2C 2077  6F72 6C64 210D 0A00          *Hello, world!___*  \r\n");
   EXPECT_EQ(vesk_test::FileSize("SnapFile00.txt"), 104u);
   EXPECT_EQ(vesk::DumpHandle, 0u);
+}
+
+// The text column shows every byte below a blank as an underscore, and
+// every other byte as it is.
+TEST_F(MemoryDumpsTest, TheTextColumnShowsEachByteBelowABlankAsAnUnderscore) {
+  alignas(16) const unsigned char bytes[16] = {0x1F, 0x20, 0x00, 0x7F, 0x80, 0xFF, 'z', '~',
+                                               0x01, 0x0D, 0x0A, 0x09, 'a',  'b',  'c', 'd'};
+  DumpMemory(bytes, bytes + 15, kBuf1, DumpOpen | DumpWrite | DumpClose);
+  const std::string dump = ReadFileBytes("SnapFile00.txt");
+  ASSERT_GE(dump.size(), 21u);
+  EXPECT_EQ(dump.substr(dump.size() - 21), "_ _\x7F\x80\xFFz~____abcd*  \r\n");
 }
 
 struct RowsCase {
@@ -277,5 +292,58 @@ TEST_P(EmptySnapTest, AnEndBelowStartLeavesAnEmptyFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EmptySnapTest, ::testing::Values(-1, -2, -32));
+
+// A raw dump larger than one write moves goes out in pieces of 2^31 bytes,
+// and ends at a piece the system refuses to read: the file is then as the
+// system left it, nothing of the pieces behind that one is written, and the
+// call returns. The first piece lies in memory no process may read: on
+// Windows from the lowest page of the address space, which is never
+// mapped; on Linux in 2 GiB kept inaccessible, with a readable page behind
+// them that a dump going on past the refusal would copy.
+class LargeSnapTest : public MemoryDumpsTest, public ::testing::WithParamInterface<std::uintptr_t> {
+ protected:
+  static constexpr std::uintptr_t kPiece = 0x80000000u;
+
+  void SetUp() override {
+    MemoryDumpsTest::SetUp();
+#if defined(_WIN32)
+    start_ = 0x1000;
+#else
+    void* reserved =
+        mmap(nullptr, kPiece + 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) {
+      GTEST_SKIP() << "no room for 2 GiB of address space in this process";
+    }
+    reserved_ = reserved;
+    start_ = reinterpret_cast<std::uintptr_t>(reserved);
+    ASSERT_EQ(mprotect(static_cast<char*>(reserved) + kPiece, 4096, PROT_READ | PROT_WRITE), 0);
+    std::memset(static_cast<char*>(reserved) + kPiece, 'R', 4096);
+#endif
+  }
+  void TearDown() override {
+#if !defined(_WIN32)
+    if (reserved_ != nullptr) {
+      munmap(reserved_, kPiece + 4096);
+    }
+#endif
+    MemoryDumpsTest::TearDown();
+  }
+
+  std::uintptr_t start_ = 0;
+  void* reserved_ = nullptr;
+};
+
+TEST_P(LargeSnapTest, EndsAtThePieceTheSystemRefuses) {
+  vesk_test::WriteFileBytes("SnapFile01.dmp", "old contents");
+  SnapMemory(reinterpret_cast<const void*>(start_),
+             reinterpret_cast<const void*>(start_ + GetParam() - 1), 0x3031);
+  EXPECT_TRUE(FileExists("SnapFile01.dmp"));
+  EXPECT_EQ(ReadFileBytes("SnapFile01.dmp"), "");
+}
+
+// One piece exactly, one byte more, and a second piece of 16 bytes.
+INSTANTIATE_TEST_SUITE_P(Counts, LargeSnapTest,
+                         ::testing::Values(std::uintptr_t{0x80000000u}, std::uintptr_t{0x80000001u},
+                                           std::uintptr_t{0x80000010u}));
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "diagnostics/memory_dumps.h"
@@ -340,25 +341,74 @@ INSTANTIATE_TEST_SUITE_P(
                       DanglingLinkCase{"AChainOfTwo", "second", "../made", "made"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// Links that lead nowhere a file can be made: a loop, and a folder that is
-// missing. The open is refused with the system's reason, and nothing is
-// made.
+// A link's target in folders that do not exist, named from the link's
+// folder: length characters in all. The name fits the layer's buffer up to
+// PATH_MAX - 1 characters and its NUL (the system then says the folders are
+// missing); one more is refused before the system is asked.
+std::string RelativeTargetOfLength(const std::string& link_folder, std::size_t length) {
+  std::string target;
+  while (link_folder.size() + target.size() + 2 + 200 < length) {
+    target += "a/";
+  }
+  return target + std::string(length - link_folder.size() - target.size(), 'f');
+}
+
+TEST_F(LibraryTest, ALinkTargetAsLongAsANameMayBeIsFollowedAndOneLongerIsNot) {
+  const std::string folder = PathOf("");
+  const struct {
+    const char* link;
+    std::size_t length;
+    int reason;
+  } links[] = {{"longest", PATH_MAX - 1, ENOENT}, {"longer", PATH_MAX, ENAMETOOLONG}};
+  for (const auto& link : links) {
+    const std::string target = RelativeTargetOfLength(folder, link.length);
+    ASSERT_EQ(symlink(target.c_str(), PathOf(link.link).c_str()), 0) << link.link;
+    errno = 0;
+    EXPECT_EQ(VeskOpenW(PathOf(link.link).c_str()), VESK_INVALID_HANDLE) << link.link;
+    EXPECT_EQ(errno, link.reason) << link.link;
+  }
+}
+
+// Links that lead nowhere a file can be made: a loop, a folder that is
+// missing, a target whose name with the link's folder is longer than a
+// name can be, and a link the system cannot read. The open is refused with
+// the system's reason, and nothing is made.
 TEST_F(LibraryTest, LinksThatCannotLeadToAFileAreRefused) {
   ASSERT_EQ(symlink("loop-b", PathOf("loop-a").c_str()), 0);
   ASSERT_EQ(symlink("loop-a", PathOf("loop-b").c_str()), 0);
   ASSERT_EQ(symlink("missing/f", PathOf("no-folder").c_str()), 0);
+  // Nearly as long as a link may hold, folders that do not exist: with the
+  // link's folder in front, past PATH_MAX.
+  std::string too_long;
+  while (too_long.size() < PATH_MAX - 16) {
+    too_long += "a/";
+  }
+  too_long += "f";
+  ASSERT_EQ(symlink(too_long.c_str(), PathOf("too-long").c_str()), 0);
+  ASSERT_EQ(symlink("unread", PathOf("unreadable").c_str()), 0);
   const struct {
     const char* name;
     int reason;
-  } links[] = {{"loop-a", ELOOP}, {"no-folder", ENOENT}};
+    vesk_test::SystemFault fault;
+  } links[] = {
+      {"loop-a", ELOOP, {}},
+      {"no-folder", ENOENT, {}},
+      {"too-long", ENAMETOOLONG, {}},
+      {"unreadable", EIO, {.call = vesk_test::SystemCall::kReadlink, .error = EIO}},
+  };
   for (const auto& link : links) {
     for (const auto open : {&VeskOpenW, &VeskOpenRW}) {
+      vesk_test::SystemFaults faults;
+      if (link.fault.error != 0) {
+        faults.Arm(link.fault);
+      }
       errno = 0;
       EXPECT_EQ(open(PathOf(link.name).c_str()), VESK_INVALID_HANDLE) << link.name;
       EXPECT_EQ(errno, link.reason) << link.name;
     }
   }
   EXPECT_FALSE(vesk_test::FileExists(PathOf("missing")));
+  EXPECT_FALSE(vesk_test::FileExists(PathOf("unread")));
 }
 
 // Windows keeps a read-only file even from an administrator; the POSIX

@@ -298,6 +298,17 @@ TEST_F(LongNameTest, ANameIsReadInTheCodePageOfTheFileFunctions) {
 // CreateFileW is given.
 class LongRoadNameTest : public LongNameTest {
  protected:
+  // A relative name whose full path from the current folder is length
+  // units long.
+  static std::wstring RelativeWithFullPathOf(std::size_t length) {
+    wchar_t folder[MAX_PATH] = {};
+    const std::size_t room = length - GetCurrentDirectoryW(MAX_PATH, folder) - 1;
+    std::wstring relative;
+    while (relative.size() + 2 < room) {
+      relative += L"r\\";
+    }
+    return relative + std::wstring(room - relative.size(), L'f');
+  }
   // The prepared name, or "(as it is)".
   static std::wstring Prepared(const std::wstring& name) {
     const wchar_t* prepared =
@@ -320,6 +331,9 @@ TEST_F(LongRoadNameTest, ChoosesTheRoadByTheFullPath) {
     std::wstring prepared;
   } cases[] = {
       {"short and absolute", root + L"\\f", L"(as it is)"},
+      {"absolute, of 259 units", Widened(NameOfLength(259)), L"(as it is)"},
+      {"absolute, of 260 units", Widened(NameOfLength(260)),
+       L"\\\\?\\" + Widened(NameOfLength(260))},
       {"short and relative in a short folder", L"f", L"(as it is)"},
       {"long and absolute", long_name, L"\\\\?\\" + long_name},
       {"long and relative", below_root, L"\\\\?\\" + long_name},
@@ -330,6 +344,9 @@ TEST_F(LongRoadNameTest, ChoosesTheRoadByTheFullPath) {
        L"\\\\?\\" + long_name},
       {"long UNC", L"\\\\srv\\share\\" + below_root, L"\\\\?\\UNC\\srv\\share\\" + below_root},
       {"a full path past 32,767 units", std::wstring(33000, L'a'), L"(as it is)"},
+      // No \\?\ form fits, so the name goes to CreateFileA as it came.
+      {"a full path of 32,767 units", RelativeWithFullPathOf(32767), L"(as it is)"},
+      {"a full path of 32,768 units", RelativeWithFullPathOf(32768), L"(as it is)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Prepared(c.name), c.prepared) << c.what;
@@ -342,6 +359,15 @@ TEST_F(LongRoadNameTest, ChoosesTheRoadByTheFullPath) {
 TEST_F(LongRoadNameTest, AShortRelativeNameInADeepFolderTakesTheLongRoad) {
   const std::string folder = Root() + Folders(250 - Root().size());
   ASSERT_NE(SetCurrentDirectoryA(folder.c_str()), 0) << folder.size() << " characters";
+  // At the edge: a full path of MAX_PATH - 1 units stays, one of MAX_PATH
+  // does not.
+  for (const std::size_t length : {MAX_PATH - 1, MAX_PATH}) {
+    const std::wstring at_the_edge(length - folder.size() - 1, L'e');
+    EXPECT_EQ(Prepared(at_the_edge), length < MAX_PATH
+                                         ? L"(as it is)"
+                                         : L"\\\\?\\" + Widened(folder) + L"\\" + at_the_edge)
+        << "a full path of " << length << " units";
+  }
   std::string file = "deep-relative-";
   file.resize(MAX_PATH - folder.size() + 5, 'r');
   const std::wstring full = Widened(folder + "\\" + file);

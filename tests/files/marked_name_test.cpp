@@ -292,36 +292,35 @@ TEST_P(Utf8EdgeTest, OpensWhatIsWellFormedAndRefusesTheRest) {
   EXPECT_EQ(Contents(name), "e");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table3To7, Utf8EdgeTest,
-                         ::testing::Values(Utf8Edge{"LeadC1", "\xC1\xBF", false},
-                                           Utf8Edge{"LeadC2", "\xC2\xA9", true},
-                                           Utf8Edge{"U07FF", "\xDF\xBF", true},
-                                           Utf8Edge{"ContinuationBelow80", "\xC2\x7F", false},
-                                           Utf8Edge{"ContinuationAboveBF", "\xDF\xC0", false},
-                                           Utf8Edge{"E0Then9F", "\xE0\x9F\xBF", false},
-                                           Utf8Edge{"E0ThenA0", "\xE0\xA0\x80", true},
-                                           Utf8Edge{"UD7A3", "\xED\x9E\xA3", true},
-                                           Utf8Edge{"EDThen9F", "\xED\x9F\xBF", true},
-                                           Utf8Edge{"EDThenA0", "\xED\xA0\x80", false},
-                                           Utf8Edge{"UFFFD", "\xEF\xBF\xBD", true},
-                                           Utf8Edge{"F0Then8F", "\xF0\x8F\xBF\xBF", false},
-                                           Utf8Edge{"F0Then90", "\xF0\x90\x80\x80", true},
-                                           Utf8Edge{"U10FFFF", "\xF4\x8F\xBF\xBF", true},
-                                           Utf8Edge{"F4Then90", "\xF4\x90\x80\x80", false},
-                                           Utf8Edge{"LeadF5", "\xF5\x80\x80\x80", false},
-                                           Utf8Edge{"LeadF6", "\xF6\x80\x80\x80", false},
-                                           Utf8Edge{"LeadF7", "\xF7\x80\x80\x80", false}),
-                         [](const auto& test) { return std::string(test.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Table3To7, Utf8EdgeTest,
+    ::testing::Values(
+        Utf8Edge{"Lead7F", "\x7F", true}, Utf8Edge{"Lead80", "\x80", false},
+        Utf8Edge{"LeadC1", "\xC1\xBF", false}, Utf8Edge{"LeadC2", "\xC2\xA9", true},
+        Utf8Edge{"U07FF", "\xDF\xBF", true}, Utf8Edge{"ContinuationBelow80", "\xC2\x7F", false},
+        Utf8Edge{"ContinuationAboveBF", "\xDF\xC0", false},
+        Utf8Edge{"E0Then9F", "\xE0\x9F\xBF", false}, Utf8Edge{"E0ThenA0", "\xE0\xA0\x80", true},
+        Utf8Edge{"UD7A3", "\xED\x9E\xA3", true}, Utf8Edge{"EDThen9F", "\xED\x9F\xBF", true},
+        Utf8Edge{"EDThenA0", "\xED\xA0\x80", false}, Utf8Edge{"UFFFD", "\xEF\xBF\xBD", true},
+        Utf8Edge{"F0Then8F", "\xF0\x8F\xBF\xBF", false},
+        Utf8Edge{"F0Then90", "\xF0\x90\x80\x80", true},
+        Utf8Edge{"U10FFFF", "\xF4\x8F\xBF\xBF", true},
+        Utf8Edge{"F4Then90", "\xF4\x90\x80\x80", false},
+        Utf8Edge{"LeadF5", "\xF5\x80\x80\x80", false},
+        Utf8Edge{"LeadF6", "\xF6\x80\x80\x80", false},
+        Utf8Edge{"LeadF7", "\xF7\x80\x80\x80", false}),
+    [](const auto& test) { return std::string(test.param.what); });
 
-// ESC % and any byte but G is no marker: the name is plain, relative or
-// not. Windows refuses it for its control byte, as CreateFileA does; Linux
-// takes its bytes.
+// ESC % and any byte but G is no marker, nor is ESC and any byte but %:
+// the name is plain, relative or not. Windows refuses it for its control
+// byte, as CreateFileA does; Linux takes its bytes.
 TEST_F(MarkedNameTest, EscPercentAndAnotherByteIsAPlainName) {
   vesk_test::ScratchDirectory scratch;
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(scratch.path());
-  for (const std::string& name :
-       {std::string("\x1B%Hrelative"), std::string("\x1B%g"), scratch.PathOf("\x1B%Habsolute")}) {
+  const std::string esc_then_another = std::string("\x1B") + "xGrelative";
+  for (const std::string& name : {std::string("\x1B%Hrelative"), std::string("\x1B%g"),
+                                  esc_then_another, scratch.PathOf("\x1B%Habsolute")}) {
     const VeskHandle handle = VeskOpenW(name.c_str());
 #if defined(_WIN32)
     EXPECT_EQ(handle, VESK_INVALID_HANDLE);

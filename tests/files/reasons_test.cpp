@@ -271,6 +271,9 @@ TEST_F(ReasonsTest, TransfersAndQueriesTheSystemRefusesLeaveItsReason) {
        ERROR_INVALID_HANDLE},
       {"a handle that is not open: VeskClose", [&] { VeskClose(closed); }, EBADF,
        ERROR_INVALID_HANDLE},
+      // The value below the pseudo handles is asked of the system.
+      {"the value just below the pseudo handles: VeskClose", [] { VeskClose(0xFFFFFFF9u); }, EBADF,
+       ERROR_INVALID_HANDLE},
       {"no read access", [&] { VeskRead(writer, buffer_, 0, 4); }, EBADF, ERROR_ACCESS_DENIED},
       // The access is the open's, whatever the count.
       {"no read access, a count of 0", [&] { VeskRead(writer, buffer_, 0, 0); }, EBADF,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "support/library_test.h"
@@ -52,6 +53,28 @@ TEST_F(LibraryTest, AFileAnOpenCreatesHasNormalAttributes) {
         attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY), 0u)
         << path;
   }
+}
+
+// Names CreateFileA takes from the current folder: one that begins with a
+// character past the letters, and one of a drive without its root, which
+// names that drive's current folder. Each opens the file in the current
+// folder, through the library as through CreateFileA.
+TEST_F(LibraryTest, RelativeNamesOpenTheFileOfTheCurrentFolder) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(scratch_.path());
+  char folder[MAX_PATH] = {};
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, folder), 2u);
+  const std::string drive(folder, 2);  // "Z:"
+  for (const std::string& name :
+       {std::string("~tilde"), std::string("{brace"), drive + "on-the-drive"}) {
+    const VeskHandle handle = VeskOpenW(name.c_str());
+    ASSERT_NE(handle, VESK_INVALID_HANDLE) << name;
+    EXPECT_EQ(VeskWrite(handle, "here", 0, 4), 4u);
+    VeskClose(handle);
+    const std::string in_folder = name.substr(name[1] == ':' ? 2 : 0);
+    EXPECT_EQ(vesk_test::ReadFileBytes(PathOf(in_folder)), "here") << name;
+  }
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{99999999, "99999999"}, FormatCase{100000000, "0100000000"},
                       FormatCase{4294967295, "4294967295"}, FormatCase{4294967296, "4294967296"},
                       FormatCase{4294967301, "4294967301"},
+                      // The last high word below the limit's, with every
+                      // bit of the low one set.
+                      FormatCase{999999997191651327, "999999997191651327"},
                       FormatCase{999999999999999999, "999999999999999999"}));
 
 // Outside the form: never from a real size or position, but still defined
@@ -77,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
 // is its unsigned value too.
 INSTANTIATE_TEST_SUITE_P(OutsideTheForm, FormatDecimalTest,
                          ::testing::Values(FormatCase{1000000000000000000, "01000000000000000000"},
+                                           // The first high word above the limit's.
+                                           FormatCase{1000000001486618624, "01000000001486618624"},
                                            FormatCase{1999999999999999999, "01999999999999999999"},
                                            FormatCase{2000000000000000000, "02000000000000000000"},
                                            FormatCase{INT64_MAX, "09223372036854775807"},

@@ -115,33 +115,52 @@ TEST_P(OpenFailureTest, IsRefusedWithTheSystemsReasonAndLeavesTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, OpenFailureTest,
-    ::testing::Values(
-        OpenFailureCase{"TheFileItMadeCannotBeLookedAt", &VeskOpenW, nullptr,
-                        {.call = SystemCall::kFstat, .error = EIO}},
-        OpenFailureCase{"AnExistingFileCannotBeLookedAt", &VeskOpenRW, "kept",
-                        {.call = SystemCall::kFstat, .error = EIO}},
-        OpenFailureCase{"TheFileCannotBeEmptied", &VeskOpenW, "kept",
-                        {.call = SystemCall::kFtruncate, .error = EIO}}),
+    ::testing::Values(OpenFailureCase{"TheFileItMadeCannotBeLookedAt",
+                                      &VeskOpenW,
+                                      nullptr,
+                                      {.call = SystemCall::kFstat, .error = EIO}},
+                      OpenFailureCase{"AnExistingFileCannotBeLookedAt",
+                                      &VeskOpenRW,
+                                      "kept",
+                                      {.call = SystemCall::kFstat, .error = EIO}},
+                      OpenFailureCase{"TheFileCannotBeEmptied",
+                                      &VeskOpenW,
+                                      "kept",
+                                      {.call = SystemCall::kFtruncate, .error = EIO}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A name that is there at the exclusive create and gone at the open of what
-// is there (another program removed it in between): the next attempt
-// creates it, as CreateFileA would have.
-TEST_F(PosixFailuresTest, AFileRemovedBetweenTheCreateAndTheOpenIsCreated) {
+// is there (another program removed it in between, or removed it and made
+// it again): the next attempt creates it, or opens the file made again, as
+// CreateFileA would have.
+class RemovedInBetweenTest : public PosixFailuresTest,
+                             public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RemovedInBetweenTest, TheNextAttemptOpensWhatIsThereThen) {
+  const bool made_again = GetParam();
   const std::string path = PathOf("removed");
-  SystemFaults faults({.call = SystemCall::kOpen,
-                       .key = O_WRONLY | kOpenFlags | O_CREAT | O_EXCL,
-                       .error = EEXIST});
-  faults.Arm({.call = SystemCall::kOpen, .key = O_WRONLY | kOpenFlags, .error = ENOENT});
+  SystemFaults faults;
+  if (made_again) {
+    WriteFileBytes(path, "again");
+  } else {
+    faults.Arm({.call = SystemCall::kOpen,
+                .key = O_RDWR | kOpenFlags | O_CREAT | O_EXCL,
+                .error = EEXIST});
+  }
+  faults.Arm({.call = SystemCall::kOpen, .key = O_RDWR | kOpenFlags, .error = ENOENT});
   errno = kHostsErrno;
-  const VeskHandle handle = VeskOpenW(path.c_str());
+  const VeskHandle handle = VeskOpenRW(path.c_str());
   ASSERT_NE(handle, VESK_INVALID_HANDLE);
   EXPECT_EQ(errno, kHostsErrno);
-  EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kOpen), 2);
+  EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kOpen), made_again ? 1 : 2);
   EXPECT_EQ(VeskWrite(handle, "made", 0, 4), 4u);
   VeskClose(handle);
-  EXPECT_EQ(ReadFileBytes(path), "made");
+  EXPECT_EQ(ReadFileBytes(path), made_again ? "maden" : "made");
 }
+
+INSTANTIATE_TEST_SUITE_P(Races, RemovedInBetweenTest, ::testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "AndMadeAgain" : "AndNotMadeAgain");
+});
 
 // A name that meets a link to nothing at every attempt (links made faster
 // than the open follows them) is given up after as many links as Linux
@@ -267,10 +286,11 @@ INSTANTIATE_TEST_SUITE_P(
                          [](Handle handle) { return Moved(handle, 2, platform::kFileCurrent); },
                          {{.call = SystemCall::kLseek, .key = SEEK_CUR, .error = EIO}},
                          EIO},
-        QueryFailureCase{"TheEndCannotBeTold",
-                         [](Handle handle) { return Moved(handle, 0xFFFFFFFEu, platform::kFileEnd); },
-                         {{.call = SystemCall::kFstat, .error = EIO}},
-                         EIO},
+        QueryFailureCase{
+            "TheEndCannotBeTold",
+            [](Handle handle) { return Moved(handle, 0xFFFFFFFEu, platform::kFileEnd); },
+            {{.call = SystemCall::kFstat, .error = EIO}},
+            EIO},
         QueryFailureCase{"AMethodSetFilePointerDoesNotKnow",
                          [](Handle handle) { return Moved(handle, 0, 3); },
                          {},
@@ -297,12 +317,31 @@ INSTANTIATE_TEST_SUITE_P(
                          EFBIG}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A move to the largest position there is, from a position the system
+// reports, is the system's to make or refuse (here it makes it); one byte
+// further is refused before it is asked.
+TEST_F(PosixFailuresTest, AMoveToTheLargestPositionIsAskedOfTheSystem) {
+  const Handle handle = OpenThroughTheLayer(PathOf("f"));
+  ASSERT_NE(handle, kInvalidHandle);
+  SystemFaults faults(
+      {.call = SystemCall::kLseek, .key = SEEK_CUR, .answers = true, .answer = LLONG_MAX - 10});
+  faults.Arm({.call = SystemCall::kLseek, .key = SEEK_SET, .answers = true, .answer = LLONG_MAX});
+  std::uint32_t high = 0;
+  std::uint32_t low = 0;
+  EXPECT_TRUE(platform::SetSystemFilePointer(handle, 10, &high, platform::kFileCurrent, &low));
+  EXPECT_EQ(high, 0x7FFFFFFFu);
+  EXPECT_EQ(low, 0xFFFFFFFFu);
+  EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kLseek), 2);
+  platform::CloseSystemHandle(handle);
+}
+
 // A write while the system reports a file size limit (the faults report it;
 // the process has none, so no signal can come): what the limit, the system
 // and the file system each do to it.
 struct LimitedWriteCase {
   const char* name;
   std::vector<SystemFault> faults;
+  std::uint32_t start;  // the file pointer, in a file of that many bytes
   TransferOutcome outcome;
   std::uint32_t moved;
   int reason;
@@ -313,8 +352,12 @@ class LimitedWriteTest : public PosixFailuresTest,
 
 TEST_P(LimitedWriteTest, EndsAsTheSystemLetsIt) {
   const LimitedWriteCase& c = GetParam();
+  WriteFileBytes(PathOf("f"), std::string(c.start, 's'));
   const Handle handle = OpenThroughTheLayer(PathOf("f"));
   ASSERT_NE(handle, kInvalidHandle);
+  std::uint32_t high = 0;
+  ASSERT_TRUE(
+      platform::SetSystemFilePointer(handle, c.start, &high, platform::kFileBegin, nullptr));
   const std::string bytes(100, 'w');
   std::uint32_t moved = 12345;
   TransferOutcome outcome = TransferOutcome::kDone;
@@ -331,12 +374,14 @@ TEST_P(LimitedWriteTest, EndsAsTheSystemLetsIt) {
   EXPECT_EQ(outcome, c.outcome);
   EXPECT_EQ(moved, c.moved);
   EXPECT_EQ(reason, c.reason);
-  EXPECT_EQ(vesk_test::FileSize(PathOf("f")), c.moved);
+  EXPECT_EQ(vesk_test::FileSize(PathOf("f")), c.start + c.moved);
   platform::CloseSystemHandle(handle);
 }
 
-constexpr SystemFault kLimitOf50 = {
-    .call = SystemCall::kGetrlimit, .key = RLIMIT_FSIZE, .soft_limit = 50};
+constexpr SystemFault LimitOf(long long bytes) {
+  return {.call = SystemCall::kGetrlimit, .key = RLIMIT_FSIZE, .soft_limit = bytes};
+}
+constexpr SystemFault kLimitOf50 = LimitOf(50);
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, LimitedWriteTest,
@@ -345,13 +390,28 @@ INSTANTIATE_TEST_SUITE_P(
         // the write is made as asked.
         LimitedWriteCase{"TheLimitCannotBeAsked",
                          {{.call = SystemCall::kGetrlimit, .key = RLIMIT_FSIZE, .error = EPERM}},
+                         0,
                          TransferOutcome::kDone,
                          100,
                          kHostsErrno},
-        LimitedWriteCase{"AWritePastTheLimit", {kLimitOf50}, TransferOutcome::kRefused, 50, EFBIG},
+        LimitedWriteCase{
+            "AWritePastTheLimit", {kLimitOf50}, 0, TransferOutcome::kRefused, 50, EFBIG},
+        LimitedWriteCase{
+            "FromOneByteBelowTheLimit", {kLimitOf50}, 49, TransferOutcome::kRefused, 1, EFBIG},
+        LimitedWriteCase{"FromTheLimit", {kLimitOf50}, 50, TransferOutcome::kRefused, 0, EFBIG},
+        // A write that ends at the limit, or one byte below it, is whole.
+        LimitedWriteCase{
+            "EndingAtTheLimit", {LimitOf(100)}, 0, TransferOutcome::kDone, 100, kHostsErrno},
+        LimitedWriteCase{"EndingOneByteBelowTheLimit",
+                         {LimitOf(101)},
+                         0,
+                         TransferOutcome::kDone,
+                         100,
+                         kHostsErrno},
         // Where the write would start is unknown: it is made as asked.
         LimitedWriteCase{"ThePointerCannotBeTold",
                          {kLimitOf50, {.call = SystemCall::kLseek, .key = SEEK_CUR, .error = EIO}},
+                         0,
                          TransferOutcome::kDone,
                          100,
                          kHostsErrno},
@@ -359,6 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         // disk's reason, not the limit's.
         LimitedWriteCase{"TheDiskRefusesIt",
                          {kLimitOf50, {.call = SystemCall::kWrite, .error = ENOSPC}},
+                         0,
                          TransferOutcome::kRefused,
                          0,
                          ENOSPC},
@@ -366,9 +427,47 @@ INSTANTIATE_TEST_SUITE_P(
         // write ends with what moved, as without a limit.
         LimitedWriteCase{"TheFileTakesNoMore",
                          {kLimitOf50, {.call = SystemCall::kWrite, .most = 0}},
+                         0,
                          TransferOutcome::kDone,
                          0,
                          kHostsErrno}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A transfer moves at most 2^30 bytes a system call: a count of exactly that
+// is one call, one byte more is two. (The system's answers stand in for
+// the gigabyte, which no byte of is touched.)
+struct PieceCase {
+  const char* name;
+  bool writes;
+  std::uint32_t count;
+  int calls;
+};
+
+class PieceTest : public PosixFailuresTest, public ::testing::WithParamInterface<PieceCase> {};
+
+TEST_P(PieceTest, MovesTheCountInPiecesOfAtMostTheLargest) {
+  const PieceCase& c = GetParam();
+  const Handle handle = OpenThroughTheLayer(PathOf("f"));
+  ASSERT_NE(handle, kInvalidHandle);
+  char byte = 0;
+  std::uint32_t moved = 0;
+  const SystemCall call = c.writes ? SystemCall::kWrite : SystemCall::kRead;
+  SystemFaults faults({.call = call, .times = 2, .answers = true});
+  const TransferOutcome outcome = c.writes
+                                      ? platform::WriteSystemFile(handle, &byte, c.count, &moved)
+                                      : platform::ReadSystemFile(handle, &byte, c.count, &moved);
+  EXPECT_EQ(outcome, TransferOutcome::kDone);
+  EXPECT_EQ(moved, c.count);
+  EXPECT_EQ(vesk_test::FaultsMet(call), c.calls);
+  platform::CloseSystemHandle(handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, PieceTest,
+    ::testing::Values(PieceCase{"AReadOfTheLargestPiece", false, 1u << 30, 1},
+                      PieceCase{"AReadOfOneByteMore", false, (1u << 30) + 1, 2},
+                      PieceCase{"AWriteOfTheLargestPiece", true, 1u << 30, 1},
+                      PieceCase{"AWriteOfOneByteMore", true, (1u << 30) + 1, 2}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A read that moves fewer bytes than asked stores its NUL behind them. A
@@ -417,6 +516,185 @@ TEST_F(PosixFailuresTest, ADumpFileWithEveryHandleRecordInUseIsRefused) {
   for (const int record : held) {
     posix::CancelHandleRecord(record);
   }
+}
+
+// Sharing on the system's open-file-description locks, where the system
+// answers otherwise than Linux on a local file system does, or where
+// another open's marks are in the way.
+struct SharingLockCase {
+  const char* name;
+  SystemFault fault;
+  bool second_opens;  // a VeskOpenR while a VeskOpenW holds the file
+};
+
+class SharingLockTest : public PosixFailuresTest,
+                        public ::testing::WithParamInterface<SharingLockCase> {};
+
+TEST_P(SharingLockTest, DecidesTheSecondOpenAsTheLocksAllow) {
+  const SharingLockCase& c = GetParam();
+  const VeskHandle held = VeskOpenW(PathOf("f").c_str());
+  ASSERT_NE(held, VESK_INVALID_HANDLE);
+  VeskHandle second = 0;
+  {
+    SystemFaults faults(c.fault);
+    errno = kHostsErrno;
+    second = VeskOpenR(PathOf("f").c_str());
+    EXPECT_EQ(errno, c.second_opens ? kHostsErrno : EBUSY);
+    EXPECT_GE(vesk_test::FaultsMet(SystemCall::kFcntl), 1);
+  }
+  EXPECT_EQ(second != VESK_INVALID_HANDLE, c.second_opens);
+  VeskClose(second);
+  VeskClose(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, SharingLockTest,
+    ::testing::Values(
+        // A file system without these locks (EINVAL): sharing is not
+        // enforced, as vesk.h says.
+        SharingLockCase{
+            "NoSuchLocks",
+            {.call = SystemCall::kFcntl, .key = F_OFD_SETLK, .error = EINVAL, .times = 1000},
+            true},
+        // Marks that cannot be looked at are taken as none.
+        SharingLockCase{
+            "MarksThatCannotBeLookedAt",
+            {.call = SystemCall::kFcntl, .key = F_OFD_GETLK, .error = EINVAL, .times = 1000},
+            true},
+        // POSIX lets a system say EACCES where Linux says EAGAIN: a
+        // conflict all the same. (The first lock is the gate, the second
+        // the open's first mark.)
+        SharingLockCase{
+            "AConflictSaidWithEacces",
+            {.call = SystemCall::kFcntl, .key = F_OFD_SETLK, .passing = 1, .error = EACCES},
+            false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Opens that only write and share writing mark a byte each, stepping over
+// the bytes others hold; one whose byte was taken and released again while
+// it looked (or whose look the system refused) tries that byte again.
+class SharingWritersTest : public PosixFailuresTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SharingWritersTest, EachMarkAByteOfTheirOwn) {
+  const bool look_refused = GetParam();
+  const std::string path = PathOf("f");
+  std::vector<Handle> writers;
+  for (int k = 0; k < 3; ++k) {
+    writers.push_back(
+        OpenThroughTheLayer(path, platform::kGenericWrite, kShareAll, platform::kOpenAlways));
+    ASSERT_NE(writers.back(), kInvalidHandle) << "writer " << k;
+  }
+  {
+    SystemFaults released(
+        {.call = SystemCall::kFcntl, .key = F_OFD_SETLK, .passing = 1, .error = EAGAIN});
+    if (look_refused) {
+      released.Arm({.call = SystemCall::kFcntl, .key = F_OFD_GETLK, .error = EINVAL});
+    }
+    writers.push_back(
+        OpenThroughTheLayer(path, platform::kGenericWrite, kShareAll, platform::kOpenAlways));
+    EXPECT_NE(writers.back(), kInvalidHandle);
+    EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kFcntl), look_refused ? 2 : 1);
+  }
+  // And each still refuses an open that shares no writing.
+  EXPECT_EQ(OpenThroughTheLayer(path, platform::kGenericRead, platform::kShareRead,
+                                platform::kOpenExisting),
+            kInvalidHandle);
+  for (const Handle writer : writers) {
+    platform::CloseSystemHandle(writer);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, SharingWritersTest, ::testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "TheLookRefused" : "TheByteReleased");
+});
+
+// Another open's tentative mark (an open deciding at the same moment) makes
+// an open step back and try again after a pause; one that meets it at
+// every one of its 200 attempts is refused, so that no open waits long.
+int other_open = -1;
+
+void OtherOpenDecides() {
+  close(other_open);
+  other_open = -1;
+}
+
+class TentativeMarkTest : public PosixFailuresTest {
+ protected:
+  // A tentative mark that refuses readers, as an open that refuses them
+  // places it while it decides.
+  void HoldTentativeMark() {
+    other_open = open(PathOf("f").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other_open, 0);
+    namespace posix = platform::posix;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = posix::kMarkBase + 2 * posix::kMarkRangeLength;  // refuses readers
+    lock.l_len = 1;
+    ASSERT_EQ(fcntl(other_open, F_OFD_SETLK, &lock), 0);
+  }
+};
+
+TEST_F(TentativeMarkTest, AnOpenThatMeetsItTriesAgainUntilItIsGone) {
+  WriteFileBytes(PathOf("f"), "f");
+  HoldTentativeMark();
+  // The other open decides during the pause before the third attempt.
+  SystemFaults faults(
+      {.call = SystemCall::kClockGettime, .passing = 2, .meanwhile = &OtherOpenDecides});
+  const VeskHandle handle = VeskOpenR(PathOf("f").c_str());
+  EXPECT_NE(handle, VESK_INVALID_HANDLE);
+  EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kClockGettime), 1);
+  VeskClose(handle);
+}
+
+TEST_F(TentativeMarkTest, AnOpenThatMeetsItAtEveryAttemptIsRefused) {
+  WriteFileBytes(PathOf("f"), "f");
+  HoldTentativeMark();
+  errno = kHostsErrno;
+  EXPECT_EQ(VeskOpenR(PathOf("f").c_str()), VESK_INVALID_HANDLE);
+  EXPECT_EQ(errno, EBUSY);
+  OtherOpenDecides();
+  const VeskHandle handle = VeskOpenR(PathOf("f").c_str());
+  EXPECT_NE(handle, VESK_INVALID_HANDLE);
+  VeskClose(handle);
+}
+
+// SIGPIPE is held back around a write to a pipe, and taken back only when
+// the write raised it: one the host was sent meanwhile (after the layer
+// held the signal back, before it looked at what was pending) is the
+// host's, and reaches it once the write is done.
+volatile sig_atomic_t broken_pipes_seen = 0;
+
+void SeeBrokenPipe(int) {
+  broken_pipes_seen = broken_pipes_seen + 1;
+}
+
+void SendTheHostABrokenPipe() {
+  raise(SIGPIPE);
+}
+
+TEST_F(PosixFailuresTest, ABrokenPipeSentToTheHostDuringAPipeWriteReachesIt) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const VeskHandle writer = VeskOpenW(("/proc/self/fd/" + std::to_string(ends[1])).c_str());
+  ASSERT_NE(writer, VESK_INVALID_HANDLE);
+  struct sigaction action = {};
+  struct sigaction previous = {};
+  action.sa_handler = &SeeBrokenPipe;
+  sigaction(SIGPIPE, &action, &previous);
+  broken_pipes_seen = 0;
+  {
+    SystemFaults faults({.call = SystemCall::kPthreadSigmask,
+                         .key = SIG_BLOCK,
+                         .meanwhile = &SendTheHostABrokenPipe});
+    EXPECT_EQ(VeskWrite(writer, "ab", 0, 2), 2u);
+    EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kPthreadSigmask), 1);
+  }
+  EXPECT_EQ(broken_pipes_seen, 1);
+  sigaction(SIGPIPE, &previous, nullptr);
+  VeskClose(writer);
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ struct AnswerCase {
   const char* keys;
   std::uint32_t style;
   int answer;
+  // A terminal that passes Enter on as CR (stty -icrnl), not as LF.
+  bool carriage_return_kept = false;
 };
 
 class PosixMessageBoxAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
@@ -108,7 +110,19 @@ class PosixMessageBoxAnswerTest : public ::testing::TestWithParam<AnswerCase> {}
 TEST_P(PosixMessageBoxAnswerTest, KeysGiveTheButtonsResult) {
   const AnswerCase c = GetParam();
   const TerminalSession session = AnswerOnTerminal(
-      [&] { return platform::ShowSystemMessageBox("text\x1B[2J", "caption", c.style); }, c.keys);
+      [&] {
+        termios modes = {};
+        tcgetattr(STDIN_FILENO, &modes);
+        const termios hosts = modes;
+        if (c.carriage_return_kept) {
+          modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+          tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        }
+        const int answer = platform::ShowSystemMessageBox("text\x1B[2J", "caption", c.style);
+        tcsetattr(STDIN_FILENO, TCSANOW, &hosts);
+        return answer;
+      },
+      c.keys);
   EXPECT_EQ(session.exit_code, c.answer);
   // Control bytes of the text are shown harmlessly, never sent as such.
   EXPECT_EQ(session.shown.find("\x1B[2J"), std::string::npos);
@@ -116,8 +130,11 @@ TEST_P(PosixMessageBoxAnswerTest, KeysGiveTheButtonsResult) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, PosixMessageBoxAnswerTest,
                          ::testing::Values(AnswerCase{"\r", platform::kMbOkCancel, 1},
+                                           AnswerCase{"\r", platform::kMbOkCancel, 1, true},
+                                           AnswerCase{"\n", platform::kMbOkCancel, 1},
                                            AnswerCase{"\x1B", platform::kMbOkCancel, 2},
                                            AnswerCase{"c", platform::kMbOkCancel, 2},
+                                           AnswerCase{"C", platform::kMbOkCancel, 2},
                                            AnswerCase{"xyz\r", platform::kMbOkCancel, 1},
                                            AnswerCase{"\x1B", platform::kMbOk, 1}));
 
@@ -188,6 +205,75 @@ TEST_P(PosixMessageBoxLengthTest, ShowsTheWholeTextWhateverItsLength) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PosixMessageBoxLengthTest,
                          ::testing::Values(255, 256, 257, 511, 512, 513, 777));
+
+// Windows' text rules: CR LF and a lone CR each end a line; a null caption
+// shows as "Error", a null text as nothing.
+struct ShownCase {
+  const char* name;
+  const char* text;
+  const char* caption;
+  const char* shown;
+};
+
+class PosixMessageBoxTextTest : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(PosixMessageBoxTextTest, ShowsTheTextAsWindowsDoes) {
+  const ShownCase& c = GetParam();
+  const TerminalSession session = AnswerOnTerminal(
+      [&] { return platform::ShowSystemMessageBox(c.text, c.caption, platform::kMbOk); }, "\r");
+  EXPECT_EQ(session.exit_code, 1);
+  // The terminal itself shows each line's end as CR LF.
+  EXPECT_NE(session.shown.find(c.shown), std::string::npos) << session.shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PosixMessageBoxTextTest,
+    ::testing::Values(ShownCase{"CrLfAndALoneCr", "one\r\ntwo\rthree", "caption",
+                                "one\r\ntwo\r\nthree\r\n"},
+                      ShownCase{"NoCaption", "text", nullptr, "[ Error ]\r\ntext\r\n"},
+                      ShownCase{"NoText", nullptr, "caption", "[ caption ]\r\n\r\n\r\n  < OK"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Where the terminal fails the box: its modes cannot be read or changed,
+// or it gives no answer, or takes part of the text. No box is an answer of
+// 0, the terminal's modes come back as they were, and the box never waits
+// for a terminal that cannot answer.
+struct TerminalFailureCase {
+  const char* name;
+  vesk_test::SystemFault fault;
+  int answer;
+};
+
+class PosixMessageBoxFailureTest : public ::testing::TestWithParam<TerminalFailureCase> {};
+
+TEST_P(PosixMessageBoxFailureTest, AnswersAsFarAsTheTerminalLets) {
+  const TerminalFailureCase& c = GetParam();
+  // Longer than the box's buffer: a write the terminal cuts off takes the
+  // first piece alone, and the buttons still come.
+  const std::string text(300, 't');
+  const TerminalSession session = AnswerOnTerminal(
+      [&] {
+        vesk_test::SystemFaults faults(c.fault);
+        return platform::ShowSystemMessageBox(text.c_str(), "caption", platform::kMbOk);
+      },
+      "\r");
+  EXPECT_EQ(session.exit_code, c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PosixMessageBoxFailureTest,
+    ::testing::Values(
+        TerminalFailureCase{
+            "ModesCannotBeRead", {.call = vesk_test::SystemCall::kTcgetattr, .error = EIO}, 0},
+        TerminalFailureCase{
+            "SingleKeysRefused", {.call = vesk_test::SystemCall::kTcsetattr, .error = EIO}, 0},
+        TerminalFailureCase{"NoAnswer", {.call = vesk_test::SystemCall::kRead, .error = EIO}, 0},
+        TerminalFailureCase{"NothingToRead", {.call = vesk_test::SystemCall::kRead, .most = 0}, 0},
+        // A terminal that takes nothing of a piece (a write of 0): the box
+        // goes on with the next one rather than wait on it.
+        TerminalFailureCase{
+            "APieceTakenByNothing", {.call = vesk_test::SystemCall::kWrite, .most = 0}, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PosixMessageBoxTest, WithoutATerminalNoBoxIsShownAndTheResultIsZero) {
   const pid_t child = fork();

@@ -34,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Undefined codes and controls cannot reach the terminal.
                       EncodingCase{0x81, "\xEF\xBF\xBD"}, EncodingCase{0x9D, "\xEF\xBF\xBD"},
                       EncodingCase{0x1B, "\xEF\xBF\xBD"}, EncodingCase{0x07, "\xEF\xBF\xBD"},
+                      EncodingCase{0x1F, "\xEF\xBF\xBD"}, EncodingCase{'~', "~"},
                       EncodingCase{0x7F, "\xEF\xBF\xBD"}, EncodingCase{0x00, "\xEF\xBF\xBD"}));
 
 }  // namespace

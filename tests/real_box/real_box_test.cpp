@@ -45,7 +45,20 @@ void ExpectBox(const StandInRecord& record, int calls, const std::string& text,
 
 }  // namespace
 
-int main() {
+// A USER32 without MessageBoxA: no box, as where none can be shown, and the
+// reason the lookup left.
+int CheckWithoutMessageBox(std::int32_t(WINAPI* info)()) {
+  SetLastError(0x20005EED);
+  Expect(info() == 0, "Dll_Info answers 0 without MessageBoxA");
+  Expect(GetLastError() == ERROR_PROC_NOT_FOUND, "Dll_Info leaves the lookup's reason");
+  Expect(FindRecord() != nullptr, "the stand-in user32.dll was loaded");
+  if (failures == 0) {
+    std::printf("the real box: every call as expected\n");
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
   const HMODULE library = LoadLibraryA(VESK_LIBRARY_FILE);
   if (library == nullptr) {
     std::printf("FAILED: %s does not load\n", VESK_LIBRARY_FILE);
@@ -54,6 +67,9 @@ int main() {
   using InfoFunction = std::int32_t(WINAPI*)();
   const auto info = reinterpret_cast<InfoFunction>(
       reinterpret_cast<void (*)()>(GetProcAddress(library, "Dll_Info")));
+  if (argc > 1 && std::string(argv[1]) == "--without-message-box") {
+    return CheckWithoutMessageBox(info);
+  }
   // A box that was answered leaves the host's error code, whatever loading
   // USER32.dll and the box itself left.
   constexpr DWORD kHostsCode = 0x20005EED;

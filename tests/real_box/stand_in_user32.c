@@ -27,6 +27,9 @@ static void Keep(char* into, unsigned size, const char* text, unsigned* length) 
   *length = k;
 }
 
+/* The stand-in of a USER32 without the entry (STAND_IN_WITHOUT_BOX) has
+ * every other entry, so that only the lookup of MessageBoxA fails. */
+#if !defined(STAND_IN_WITHOUT_BOX)
 EXPORTED int __stdcall MessageBoxA(void* owner, const char* text, const char* caption,
                                    unsigned style) {
   ++record.ansi_calls;
@@ -39,6 +42,7 @@ EXPORTED int __stdcall MessageBoxA(void* owner, const char* text, const char* ca
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return answer;
 }
+#endif
 
 static int WrongEntry(void) {
   ++record.other_calls;

@@ -56,20 +56,21 @@ const SystemFault* FaultFor(SystemCall call, int key) {
   return nullptr;
 }
 
-// A transfer's count as the fault leaves it, or -1 with the fault's reason.
-ssize_t FaultedCount(SystemCall call, std::size_t* count) {
+// A transfer as the fault it meets makes it: failed with the fault's
+// reason, answered in its place (the whole count, at most the fault's most,
+// moved without a byte touched), or made with its count cut to the most.
+template <typename Transfer>
+ssize_t FaultedTransfer(SystemCall call, std::size_t count, Transfer system_transfer) {
   const SystemFault* fault = FaultFor(call, kAnyKey);
   if (fault == nullptr) {
-    return 0;
+    return system_transfer(count);
   }
   if (fault->error != 0) {
     errno = fault->error;
     return -1;
   }
-  if (*count > fault->most) {
-    *count = fault->most;
-  }
-  return 0;
+  const std::size_t allowed = count < fault->most ? count : fault->most;
+  return fault->answers ? static_cast<ssize_t>(allowed) : system_transfer(allowed);
 }
 
 // A call as the fault it meets makes it: failed with the fault's reason,
@@ -125,7 +126,7 @@ int FaultsMet(SystemCall call) {
 }  // namespace vesk_test
 
 using vesk_test::Faulted;
-using vesk_test::FaultedCount;
+using vesk_test::FaultedTransfer;
 using vesk_test::kAnyKey;
 using vesk_test::SystemCall;
 
@@ -149,24 +150,21 @@ int __real_pthread_sigmask(int how, const sigset_t* set, sigset_t* before);
 int __real_clock_gettime(clockid_t clock, struct timespec* now);
 
 ssize_t __wrap_read(int descriptor, void* bytes, size_t count) {
-  if (FaultedCount(SystemCall::kRead, &count) < 0) {
-    return -1;
-  }
-  return __real_read(descriptor, bytes, count);
+  return FaultedTransfer(SystemCall::kRead, count, [&](std::size_t allowed) {
+    return __real_read(descriptor, bytes, allowed);
+  });
 }
 
 ssize_t __wrap___read_chk(int descriptor, void* bytes, size_t count, size_t room) {
-  if (FaultedCount(SystemCall::kRead, &count) < 0) {
-    return -1;
-  }
-  return __real___read_chk(descriptor, bytes, count, room);
+  return FaultedTransfer(SystemCall::kRead, count, [&](std::size_t allowed) {
+    return __real___read_chk(descriptor, bytes, allowed, room);
+  });
 }
 
 ssize_t __wrap_write(int descriptor, const void* bytes, size_t count) {
-  if (FaultedCount(SystemCall::kWrite, &count) < 0) {
-    return -1;
-  }
-  return __real_write(descriptor, bytes, count);
+  return FaultedTransfer(SystemCall::kWrite, count, [&](std::size_t allowed) {
+    return __real_write(descriptor, bytes, allowed);
+  });
 }
 
 namespace {
@@ -257,7 +255,8 @@ int __wrap_tcsetattr(int terminal, int when, const struct termios* modes) {
 }
 
 int __wrap_tcgetattr(int terminal, struct termios* modes) {
-  return Faulted(SystemCall::kTcgetattr, kAnyKey, [&] { return __real_tcgetattr(terminal, modes); });
+  return Faulted(SystemCall::kTcgetattr, kAnyKey,
+                 [&] { return __real_tcgetattr(terminal, modes); });
 }
 
 int __wrap_pthread_sigmask(int how, const sigset_t* set, sigset_t* before) {

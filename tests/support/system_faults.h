@@ -49,7 +49,8 @@ struct SystemFault {
   // getrlimit: the soft limit it reports (with error 0), -1 for none.
   long long soft_limit = -1;
   // With error 0: the call is not made and answers this instead (lseek:
-  // the position; the others: their result).
+  // the position; the others: their result; a read or write: the whole
+  // count, at most most, without a byte touched).
   bool answers = false;
   long long answer = 0;
   // Run once the system's call is made (with error 0), as another thread or

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "diagnostics/coverage.h"
 #include "platform/marked_names.h"
 #include "platform/posix/error_number.h"
 #include "platform/posix/handle_table.h"
@@ -71,6 +72,8 @@ struct OpenedFile {
 // limit of open files with EINVAL: that is the limit met, EMFILE, as open
 // itself reports it.
 int AboveStandardStreams(int descriptor) {
+  VESK_BOUNDARY(descriptor == STDERR_FILENO);
+  VESK_BOUNDARY(descriptor == STDERR_FILENO + 1);
   if (descriptor < 0 || descriptor > STDERR_FILENO) {
     return descriptor;
   }
@@ -108,6 +111,8 @@ const char* LinkTarget(const char* name) {
     }
   }
   const auto contents = static_cast<std::size_t>(length);
+  VESK_BOUNDARY(folder + contents == sizeof link_target - 1);
+  VESK_BOUNDARY(folder + contents == sizeof link_target);
   if (folder + contents >= sizeof link_target) {
     errno = ENAMETOOLONG;
     return nullptr;
@@ -129,6 +134,7 @@ OpenedFile OpenOrCreate(const char* name, int flags, std::uint32_t creation) {
     return OpenedFile{OpenWaitingForLease(name, flags), false, name};
   }
   for (int attempt = 0; attempt <= kMostLinksFollowed; ++attempt) {
+    VESK_BOUNDARY(attempt == kMostLinksFollowed);
     const int created = OpenWaitingForLease(name, flags | O_CREAT | O_EXCL);
     if (created >= 0 || errno != EEXIST) {
       return OpenedFile{created, created >= 0, name};
@@ -317,11 +323,14 @@ bool SetSystemFilePointer(Handle handle, std::uint32_t distance_low, std::uint32
   if (origin < 0) {
     return false;
   }
+  VESK_BOUNDARY(distance == INT64_MAX - origin);
   if (distance > 0 && origin > INT64_MAX - distance) {
     return posix::FailedFor(EOVERFLOW, false);
   }
   const std::int64_t target = origin + distance;
   // Windows refuses a move in front of the start of the file.
+  VESK_BOUNDARY(target == 0);
+  VESK_BOUNDARY(target == -1);
   if (target < 0) {
     return posix::FailedFor(EINVAL, false);
   }

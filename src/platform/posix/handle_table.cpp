@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
+
 namespace vesk::platform::posix {
 
 namespace {
@@ -47,16 +49,12 @@ Handle HandleOf(int record) {
          (static_cast<Handle>(record) << kRecordShift);
 }
 
-int RecordOfHandle(Handle handle) {
-  const auto record = static_cast<int>((handle >> kRecordShift) & kRecordMask);
-  return records[record].open_handle == handle ? record : -1;
-}
-
 }  // namespace
 
 int ReserveHandleRecord() {
   for (int record = 0; record < kMaxOpenHandles; ++record) {
     if (!reserved[record]) {
+      VESK_BOUNDARY(record == kMaxOpenHandles - 1);
       reserved[record] = true;
       return record;
     }
@@ -71,9 +69,11 @@ void CancelHandleRecord(int record) {
 Handle BindHandleRecord(int record, int descriptor, bool regular_file) {
   HandleRecord& entry = records[record];
   entry.generation = (entry.generation + 1) & kGenerationMask;
+  VESK_BOUNDARY(entry.generation == 0);
   // The last record's value in the last generation would be 0xFFFFFFFC, -4:
   // one of Windows' pseudo handles, which VeskClose refuses unasked. That
   // record passes over that generation.
+  VESK_BOUNDARY(HandleOf(record) == kLowestPseudoHandle + 2);
   if (HandleOf(record) >= kLowestPseudoHandle) {
     entry.generation = (entry.generation + 1) & kGenerationMask;
   }
@@ -96,12 +96,10 @@ const OpenHandle* FindOpenHandleOrRefuse(Handle handle) {
 }
 
 void ReleaseHandle(Handle handle) {
-  const int record = RecordOfHandle(handle);
-  if (record >= 0) {
-    records[record].open_handle = ClosedValue(record);
-    reserved[record] = false;
-    records[record].handle = OpenHandle{-1, false};
-  }
+  const auto record = static_cast<int>((handle >> kRecordShift) & kRecordMask);
+  records[record].open_handle = ClosedValue(record);
+  reserved[record] = false;
+  records[record].handle = OpenHandle{-1, false};
 }
 
 }  // namespace vesk::platform::posix

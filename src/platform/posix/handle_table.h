@@ -37,7 +37,8 @@ const OpenHandle* FindOpenHandle(Handle handle);
 // The same, and for any other value EBADF, as Windows refuses a handle it
 // does not know.
 const OpenHandle* FindOpenHandleOrRefuse(Handle handle);
-// Forgets an open handle; its descriptor is the caller's to close.
+// Forgets an open handle (one FindOpenHandle finds); its descriptor is the
+// caller's to close.
 void ReleaseHandle(Handle handle);
 
 }  // namespace vesk::platform::posix

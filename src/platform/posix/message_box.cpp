@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "platform/message_box.h"
 #include "platform/posix/robust_calls.h"
 #include "platform/posix/text_encoding.h"
@@ -29,6 +30,7 @@ void FlushOutput(TerminalOutput& output) {
   while (cursor < end) {
     const ssize_t written =
         posix::RobustWrite(output.terminal, cursor, static_cast<size_t>(end - cursor));
+    VESK_BOUNDARY(written == 0);
     if (written <= 0) {
       break;
     }
@@ -38,6 +40,7 @@ void FlushOutput(TerminalOutput& output) {
 }
 
 void PutByte(TerminalOutput& output, char byte) {
+  VESK_BOUNDARY(output.used == static_cast<int>(sizeof output.buffer) - 1);
   if (output.used == static_cast<int>(sizeof output.buffer)) {
     FlushOutput(output);
   }
@@ -73,6 +76,7 @@ std::int32_t WaitForAnswer(int terminal, bool has_cancel) {
   for (;;) {
     char key = 0;
     const ssize_t got = posix::RobustRead(terminal, &key, 1);
+    VESK_BOUNDARY(got == 0);
     if (got <= 0) {
       return 0;
     }

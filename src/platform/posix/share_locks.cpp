@@ -42,6 +42,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "diagnostics/coverage.h"
 #include "platform/posix/elapsed_time.h"
 #include "platform/posix/robust_calls.h"
 #include "platform/system.h"
@@ -104,7 +105,10 @@ LockOutcome PlaceMark(int descriptor, bool readable, MarkStage stage, MarkClass 
   if (readable) {
     return SetLock(descriptor, F_RDLCK, start, 1);
   }
-  for (off_t byte = start + 1; byte < start + kMarkRangeLength;) {
+  // A range taken to its end takes a million other write-only opens of the
+  // file, far more than any process may have.
+  for (off_t byte = start + 1;
+       byte < start + kMarkRangeLength;) {  // GCOVR_EXCL_BR_LINE: a full range
     const LockOutcome outcome = SetLock(descriptor, F_WRLCK, byte, 1);
     if (outcome != LockOutcome::kConflict) {
       return outcome;
@@ -118,7 +122,7 @@ LockOutcome PlaceMark(int descriptor, bool readable, MarkStage stage, MarkClass 
     }
     byte = blocking.l_start + 1;
   }
-  return LockOutcome::kConflict;
+  return LockOutcome::kConflict;  // GCOVR_EXCL_LINE: a million write-only opens of one file
 }
 
 // Locks of the asking description never conflict with themselves, so this
@@ -138,17 +142,8 @@ struct Claim {
   bool refuses_writers;
 
   bool Wants(MarkClass mark) const {
-    switch (mark) {
-      case kReads:
-        return reads;
-      case kWrites:
-        return writes;
-      case kRefusesReaders:
-        return refuses_readers;
-      case kRefusesWriters:
-        return refuses_writers;
-    }
-    return false;
+    const bool wanted[kMarkClasses] = {reads, writes, refuses_readers, refuses_writers};
+    return wanted[mark];
   }
 };
 
@@ -237,6 +232,7 @@ void PauseBeforeAttempt(int descriptor, int attempt) {
   mixed ^= mixed >> 13;
   mixed *= 0x5bd1e995u;
   mixed ^= mixed >> 15;
+  VESK_BOUNDARY(attempt == 190);
   const long ceiling = 50000L + 5000L * (attempt < 190 ? attempt : 190);
   struct timespec pause = {0, static_cast<long>(mixed % static_cast<std::uint32_t>(ceiling))};
   nanosleep(&pause, nullptr);
@@ -250,6 +246,7 @@ bool ClaimMarks(int descriptor, const Claim& claim) {
   // looked at before held ones: an open that turns its tentative marks into
   // held ones in between is then seen at one stage or the other.
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
+    VESK_BOUNDARY(attempt == kMostAttempts - 1);
     const LockOutcome placed = PlaceMarks(descriptor, claim, kTentative);
     if (placed == LockOutcome::kUnsupported) {
       RemoveMarks(descriptor, kTentative);

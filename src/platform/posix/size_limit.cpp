@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "diagnostics/coverage.h"
 #include "platform/system.h"
 
 namespace vesk::platform::posix {
@@ -39,19 +40,29 @@ std::uint32_t RoomUnderSizeLimit(int descriptor, std::uint32_t count, rlim_t lim
     return count;
   }
   const auto start = static_cast<rlim_t>(position);
+  VESK_BOUNDARY(start == limit - 1);
+  VESK_BOUNDARY(start == limit);
   if (start >= limit) {
     return 0;
   }
+  VESK_BOUNDARY(limit - start == count);
+  VESK_BOUNDARY(limit - start == rlim_t{count} + 1);
   return limit - start < count ? static_cast<std::uint32_t>(limit - start) : count;
 }
 
 bool LengthAllowedBySizeLimit(int descriptor, std::int64_t length) {
   const rlim_t limit = SizeLimitInForce();
+  VESK_BOUNDARY(static_cast<rlim_t>(length) == limit);
+  VESK_BOUNDARY(static_cast<rlim_t>(length) == limit + 1);
   if (limit == RLIM_INFINITY || static_cast<rlim_t>(length) <= limit) {
     return true;
   }
   struct stat status = {};
-  return fstat(descriptor, &status) == 0 && status.st_size >= length;
+  if (fstat(descriptor, &status) != 0) {
+    return false;
+  }
+  VESK_BOUNDARY(status.st_size == length);
+  return status.st_size >= length;
 }
 
 }  // namespace vesk::platform::posix

@@ -1,6 +1,8 @@
 // Windows-1252 to UTF-8 for the terminal message box.
 #include "platform/posix/text_encoding.h"
 
+#include "diagnostics/coverage.h"
+
 namespace vesk::platform::posix {
 
 namespace {
@@ -18,9 +20,14 @@ std::uint16_t CodePointOf(std::uint8_t byte) {
   if (byte == '\t' || byte == '\n') {
     return byte;
   }
+  VESK_BOUNDARY(byte == 0x1F);
+  VESK_BOUNDARY(byte == 0x20);
   if (byte < 0x20 || byte == 0x7F) {
     return kReplacement;
   }
+  VESK_BOUNDARY(byte == 0x80);
+  VESK_BOUNDARY(byte == 0x9F);
+  VESK_BOUNDARY(byte == 0xA0);
   if (byte >= 0x80 && byte < 0xA0) {
     return kUpperControlRow[byte - 0x80];
   }

@@ -77,6 +77,8 @@ VESK_INLINED_IN_EACH_CALLER TransferOutcome MovePieces(const posix::OpenHandle& 
   // A count of 0 asks the system too: it refuses a handle without the
   // access whatever the count, as ReadFile and WriteFile do.
   for (;;) {
+    VESK_BOUNDARY(left == kLargestPiece);
+    VESK_BOUNDARY(left == kLargestPiece + 1);
     const std::uint32_t piece = left < kLargestPiece ? left : kLargestPiece;
     const ssize_t result = direction == Direction::kRead ? read(open.descriptor, at, piece)
                                                          : write(open.descriptor, at, piece);
@@ -89,6 +91,7 @@ VESK_INLINED_IN_EACH_CALLER TransferOutcome MovePieces(const posix::OpenHandle& 
     }
     at += result;
     left -= static_cast<std::uint32_t>(result);
+    VESK_BOUNDARY(static_cast<std::uint32_t>(result) == kLargestPiece);
     // All of it; the end of a file, or a file that takes no more; or what a
     // pipe, FIFO, terminal or device had at hand: with bytes left, only a
     // piece of the largest size came back whole.
@@ -136,13 +139,15 @@ sigset_t BrokenPipeAlone() {
 }
 
 // Never past the file-size limit, whose signal would end the host: only
-// what fits below it is written, and a write stopped there says so.
+// what fits below it is written, and a write stopped there says so. (A
+// regular file's write that moved all it was allowed is done: one the
+// system refused moved less.)
 [[gnu::noinline]] TransferOutcome WriteUnderSizeLimit(const posix::OpenHandle& open, char* bytes,
                                                       std::uint32_t count, rlim_t limit,
                                                       std::uint32_t* moved) {
   const std::uint32_t allowed = posix::RoomUnderSizeLimit(open.descriptor, count, limit);
   const TransferOutcome outcome = MovePieces<Direction::kWrite>(open, bytes, allowed, moved);
-  if (allowed < count && outcome == TransferOutcome::kDone && *moved == allowed) {
+  if (allowed < count && *moved == allowed) {
     return posix::FailedFor(EFBIG, TransferOutcome::kRefused);
   }
   return outcome;

@@ -46,6 +46,7 @@ void* memcpy(void* destination, const void* source, std::size_t count) {
 void* memmove(void* destination, const void* source, std::size_t count) {
   auto* to = static_cast<unsigned char*>(destination);
   const auto* from = static_cast<const unsigned char*>(source);
+  VESK_BOUNDARY(to == from);
   if (to < from) {
     for (std::size_t k = 0; k < count; ++k) {
       to[k] = from[k];
@@ -82,11 +83,16 @@ std::uintptr_t __stack_chk_guard = vesk::platform::kGuardBeforeAttach;
 // TerminateProcess ends it with the same code.
 [[noreturn]] void __stack_chk_fail(void) {
   VESK_WRITE_COVERAGE_COUNTS();
-  if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE) != FALSE) {
-    __asm__ volatile("int $0x29" : : "c"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE) : "memory");
+  // No count is written after the counts above: the stack protector's
+  // suite checks how the process ends. Each exclusion gives its reason on
+  // its line, whatever the line's length:
+  // clang-format off
+  if (IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE) != FALSE) {  // GCOVR_EXCL_LINE: after the counts
+    __asm__ volatile("int $0x29" : : "c"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE) : "memory");  // GCOVR_EXCL_LINE: after the counts
   }
-  TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);
-  __builtin_trap();
+  TerminateProcess(GetCurrentProcess(), STATUS_STACK_BUFFER_OVERRUN);  // GCOVR_EXCL_LINE: after the counts
+  __builtin_trap();  // GCOVR_EXCL_LINE: after the counts
+  // clang-format on
 }
 }
 
@@ -110,8 +116,9 @@ void ChooseStackGuard(void* instance) {
   if constexpr (sizeof guard < sizeof mixed) {
     guard ^= static_cast<std::uintptr_t>(mixed >> 32);
   }
-  // A guard of 0 is the one an overrun of zeros would match.
-  __stack_chk_guard = guard != 0 ? guard : kGuardBeforeAttach;
+  // A guard of 0 is the one an overrun of zeros would match. (The mix comes
+  // to 0 about once in 2^32 processes; no test chooses the time and ids.)
+  __stack_chk_guard = guard != 0 ? guard : kGuardBeforeAttach;  // GCOVR_EXCL_BR_LINE: a mix of 0
 }
 
 }  // namespace vesk::platform

@@ -4,6 +4,7 @@
 // directory.
 #include <windows.h>
 
+#include "diagnostics/coverage.h"
 #include "platform/message_box.h"
 #include "platform/system.h"
 
@@ -16,9 +17,12 @@ using MessageBoxFunction = int(WINAPI*)(HWND, LPCSTR, LPCSTR, UINT);
 // Found once and kept: the DLL stays loaded for the rest of the process.
 MessageBoxFunction message_box = nullptr;
 
+// USER32 may not load in a process that Windows keeps from win32k (the
+// Win32k lockdown of sandboxes), which Wine has no way to set up.
 MessageBoxFunction FindMessageBox() {
   if (message_box == nullptr) {
-    if (HMODULE user32 = LoadLibraryA("USER32.dll")) {
+    const HMODULE user32 = LoadLibraryA("USER32.dll");
+    if (user32 != nullptr) {  // GCOVR_EXCL_BR_LINE: the Win32k lockdown of sandboxes
       // Through the generic function type, which any function pointer may
       // be cast from and to.
       const auto found = reinterpret_cast<void (*)()>(GetProcAddress(user32, "MessageBoxA"));
@@ -43,6 +47,8 @@ std::int32_t ShowBoxOfTheSystem(const char* text, const char* caption, std::uint
   // Only a button is an answer: a box that could not be shown gives 0, or
   // under Wine -1.
   const int answer = show(nullptr, text, caption, style);
+  VESK_BOUNDARY(answer == 0);
+  VESK_BOUNDARY(answer == 1);
   if (answer > 0) {
     RestoreErrorCode(hosts_code);
   }

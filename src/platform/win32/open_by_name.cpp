@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "diagnostics/coverage.h"
 #include "platform/marked_names.h"
 #include "platform/system.h"
 #include "platform/win32/system_handles.h"
@@ -69,6 +70,7 @@ bool IsAbsolute(const Character* name) {
 bool ShorterThanMaxPath(const char* name) {
   for (int k = 0; k < MAX_PATH; ++k) {
     if (name[k] == '\0') {
+      VESK_BOUNDARY(k == MAX_PATH - 1);
       return true;
     }
   }
@@ -145,6 +147,8 @@ const wchar_t* LongRoadName(const wchar_t* name, DWORD units) {
   if (StartsWith(name, L"\\\\?\\") || StartsWith(name, L"\\??\\")) {
     return units < MAX_PATH ? nullptr : name;
   }
+  VESK_BOUNDARY(units == MAX_PATH - 1);
+  VESK_BOUNDARY(units == MAX_PATH);
   if (units < MAX_PATH && IsAbsolute(name)) {
     return nullptr;
   }
@@ -152,6 +156,12 @@ const wchar_t* LongRoadName(const wchar_t* name, DWORD units) {
   // "..", trailing dots and blanks dropped, the current folder and drive.
   wchar_t* const full = full_name + kPrefixRoom;
   const DWORD length = GetFullPathNameW(name, kLongestName + 1, full, nullptr);
+  VESK_BOUNDARY(length == MAX_PATH - 1);
+  VESK_BOUNDARY(length == MAX_PATH);
+  // A full path that fits is its length; one of kLongestName + 1 units
+  // already asks for a buffer of kLongestName + 2 (its NUL too).
+  VESK_BOUNDARY(length == kLongestName);
+  VESK_BOUNDARY(length == kLongestName + 2);
   if (length == 0 || length > kLongestName || (units < MAX_PATH && length < MAX_PATH)) {
     return nullptr;
   }
@@ -165,6 +175,8 @@ const wchar_t* LongRoadName(const wchar_t* name, DWORD units) {
   // \\server\share becomes \\?\UNC\server\share, C:\ \\?\C:\.
   wchar_t* const start = StartsWith(full, L"\\\\") ? PutInFront(L"\\\\?\\UNC", full + 1)
                                                    : PutInFront(L"\\\\?\\", full);
+  VESK_BOUNDARY(length + static_cast<DWORD>(full - start) == kLongestName);
+  VESK_BOUNDARY(length + static_cast<DWORD>(full - start) == kLongestName + 1);
   return length + static_cast<DWORD>(full - start) <= kLongestName ? start : nullptr;
 }
 

@@ -8,7 +8,7 @@ namespace vesk::platform {
 
 void ExitSystemProcess(std::uint32_t exit_code) {
   VESK_WRITE_COVERAGE_COUNTS();
-  ExitProcess(exit_code);
+  ExitProcess(exit_code);  // GCOVR_EXCL_LINE: runs after the counts are written
 }
 
 }  // namespace vesk::platform
