@@ -17,6 +17,12 @@ set(VESK_WINE_ENVIRONMENT
   WINEDEBUG=-all
   WINEDLLOVERRIDES=mscoree,mshtml=
   WINEARCH=${VESK_WINEARCH})
+# The counts of the coverage build go to the folders of its objects, named
+# from the root of this machine (Wine's drive Z:) whatever the program's
+# current drive.
+if(VESK_COVERAGE)
+  list(APPEND VESK_WINE_ENVIRONMENT GCOV_PREFIX=Z:)
+endif()
 
 # The command that runs a Windows program under Wine, with further DLL
 # overrides of a test's own for that program alone ("user32=n" for a
