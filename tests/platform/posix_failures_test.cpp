@@ -58,14 +58,30 @@ int OpenDescriptors() {
   return count;
 }
 
+// How many of the layer's handle records are free.
+int FreeHandleRecords() {
+  namespace posix = platform::posix;
+  std::vector<int> reserved;
+  for (int record = posix::ReserveHandleRecord(); record >= 0;
+       record = posix::ReserveHandleRecord()) {
+    reserved.push_back(record);
+  }
+  for (const int record : reserved) {
+    posix::CancelHandleRecord(record);
+  }
+  return static_cast<int>(reserved.size());
+}
+
 class PosixFailuresTest : public vesk_test::LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
     descriptors_before_ = OpenDescriptors();
+    free_records_before_ = FreeHandleRecords();
   }
   void TearDown() override {
     EXPECT_EQ(OpenDescriptors(), descriptors_before_) << "a descriptor was left open";
+    EXPECT_EQ(FreeHandleRecords(), free_records_before_) << "a handle record was left in use";
     LibraryTest::TearDown();
   }
   Handle OpenThroughTheLayer(const std::string& path, std::uint32_t access = kReadWrite,
@@ -74,6 +90,7 @@ class PosixFailuresTest : public vesk_test::LibraryTest {
     return platform::OpenSystemFile(path.c_str(), access, sharing, creation);
   }
   int descriptors_before_ = 0;
+  int free_records_before_ = 0;
 };
 
 // An open the system fails part of the way: refused with the system's
