@@ -372,6 +372,9 @@ TEST_F(LongRoadNameTest, AShortRelativeNameInADeepFolderTakesTheLongRoad) {
   file.resize(MAX_PATH - folder.size() + 5, 'r');
   const std::wstring full = Widened(folder + "\\" + file);
   EXPECT_EQ(Prepared(Widened(file)), L"\\\\?\\" + full);
+  // The drive without its root names the same folder, the drive's current
+  // one: a relative name too.
+  EXPECT_EQ(Prepared(Widened(folder.substr(0, 2) + file)), L"\\\\?\\" + full);
   EXPECT_EQ(Prepared(L"short"), L"(as it is)")
       << "a full path of " << (folder.size() + 6) << " characters";
   MakeFile(full, "deep and relative");

@@ -40,10 +40,10 @@ bool SameModes(const termios& before, const termios& after) {
 }
 
 // Runs show() in a child whose controlling terminal is a new pseudo
-// terminal, sends keys once the buttons are on screen, and collects what the
-// box showed and the child's exit code: the box's answer, or
-// kTerminalModesChanged when the terminal's modes afterwards are not the
-// ones from before.
+// terminal, sends keys once the buttons are on screen (blind, once a second,
+// while the box has shown nothing), and collects what the box showed and
+// the child's exit code: the box's answer, or kTerminalModesChanged when
+// the terminal's modes afterwards are not the ones from before.
 template <typename Show>
 TerminalSession AnswerOnTerminal(Show show, const std::string& keys) {
   int controller = -1;
@@ -58,11 +58,21 @@ TerminalSession AnswerOnTerminal(Show show, const std::string& keys) {
   }
   TerminalSession session{"", -1};
   bool answered = false;
+  int silent_seconds = 0;
   for (;;) {
     pollfd waiting = {controller, POLLIN, 0};
-    if (poll(&waiting, 1, 10000) <= 0) {
-      break;
+    if (poll(&waiting, 1, 1000) <= 0) {
+      // A box that has shown nothing at all (a terminal that takes no
+      // byte) is answered blind, once a second.
+      if (++silent_seconds == 10) {
+        break;
+      }
+      if (session.shown.empty()) {
+        EXPECT_EQ(write(controller, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+      }
+      continue;
     }
+    silent_seconds = 0;
     char chunk[512];
     const ssize_t got = read(controller, chunk, sizeof chunk);
     if (got <= 0) {
@@ -76,9 +86,11 @@ TerminalSession AnswerOnTerminal(Show show, const std::string& keys) {
       answered = true;
     }
   }
+  // A box still waiting for its answer after ten seconds of silence gets a
+  // hang-up, which ends it: a box that takes no key fails, never hangs.
+  close(controller);
   int status = 0;
   waitpid(child, &status, 0);
-  close(controller);
   session.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return session;
 }
@@ -270,9 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalFailureCase{"NoAnswer", {.call = vesk_test::SystemCall::kRead, .error = EIO}, 0},
         TerminalFailureCase{"NothingToRead", {.call = vesk_test::SystemCall::kRead, .most = 0}, 0},
         // A terminal that takes nothing of a piece (a write of 0): the box
-        // goes on with the next one rather than wait on it.
+        // goes on with the next one rather than wait on it, and one that
+        // takes nothing at all still gets its answer.
         TerminalFailureCase{
-            "APieceTakenByNothing", {.call = vesk_test::SystemCall::kWrite, .most = 0}, 1}),
+            "APieceTakenByNothing", {.call = vesk_test::SystemCall::kWrite, .most = 0}, 1},
+        TerminalFailureCase{"EveryPieceTakenByNothing",
+                            {.call = vesk_test::SystemCall::kWrite, .most = 0, .times = 1 << 30},
+                            1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PosixMessageBoxTest, WithoutATerminalNoBoxIsShownAndTheResultIsZero) {
