@@ -52,7 +52,7 @@ def scan_sources(root):
                 code = text.split("//", 1)[0]
                 if "VESK_BOUNDARY(" in code and "#define" not in code:
                     match = MARK.match(text)
-                    if match:
+                    if match and code.count("VESK_BOUNDARY(") == 1:
                         marks.setdefault(path, []).append((number, match.group("condition")))
                     else:
                         faults.append(f"{path}:{number}: a boundary mark stands on a line of its own")
