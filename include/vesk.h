@@ -17,11 +17,11 @@
  * under its plain name. Vesk64.dll is for 64-bit Windows, in the Microsoft
  * x64 convention. libvesk.so.2 is for Linux, in the platform's convention,
  * on the nine architectures its tests run on: amd64, i386, arm64, armhf,
- * armel, mips64el, ppc64el, riscv64 and s390x. All three behave alike; where Linux
- * differs, the text says so. The DLLs import KERNEL32.dll alone and load
- * USER32.dll for the first message box. libvesk.so.2 needs the C library
- * alone, and on arm64, armhf, armel, mips64el and riscv64 also the dynamic
- * loader, which keeps the stack protector's canary there. No build
+ * armel, mips64el, ppc64el, riscv64 and s390x. All three behave alike;
+ * where Linux differs, the text says so. The DLLs import KERNEL32.dll alone
+ * and load USER32.dll for the first message box. libvesk.so.2 needs the C
+ * library alone, and on arm64, armhf, armel, mips64el and riscv64 also the
+ * dynamic loader, which keeps the stack protector's canary there. No build
  * allocates from the heap. libvesk.so.2 runs no code when it is loaded or
  * unloaded. The DLLs' entry point runs at every attach and detach: at
  * process attach it chooses the stack protector's guard, and otherwise it
@@ -80,10 +80,10 @@
  *     (in the OEM one after SetFileApisToOEM). Windows refuses control bytes
  *     and < > " | ? *, reads a ":" past the drive as naming a stream of the
  *     file in front of it (NTFS; other file systems refuse it), drops a
- *     trailing dot or blank ("a." opens "a"),
- *     splits at \ and / and reads CON, NUL, AUX, PRN, COM1-COM9 and
- *     LPT1-LPT9, also with an extension, as devices. Linux takes the bytes
- *     as they are: "\xE4" is not the name "ä".
+ *     trailing dot or blank ("a." opens "a"), splits at \ and / and reads
+ *     CON, NUL, AUX, PRN, COM1-COM9 and LPT1-LPT9, also with an extension,
+ *     as devices. Linux takes the bytes as they are: "\xE4" is not the
+ *     name "ä".
  *   - The marked form names, on every build, any file whose name is Unicode
  *     text: the three bytes ESC % G (0x1B 0x25 0x47), then the name in
  *     UTF-8. The UTF-8 must be strict:
@@ -341,14 +341,13 @@ VESK_API uint32_t VESK_CALL VeskGetSiz(VeskHandle handle);
  * rule is for files that were there before. A symbolic link to nothing
  * names the file it points to: the open creates that file, as its own. A
  * FIFO opens for reading at once, and a read then finds its end until a
- * writer comes. On Linux an
- * open waits while the system breaks another program's lease on the file
- * (at most the system's lease-break time, 45 seconds by default), as
- * CreateFileA waits for an oplock break, and a signal does not make it
- * fail; it may also pause while other opens race (see SHARING). A file
- * deleted or renamed while open loses nothing: on Linux the handle goes on
- * with the file, and Windows refuses the deletion or rename while the file
- * is open. */
+ * writer comes. On Linux an open waits while the system breaks another
+ * program's lease on the file (at most the system's lease-break time, 45
+ * seconds by default), as CreateFileA waits for an oplock break, and a
+ * signal does not make it fail; it may also pause while other opens race
+ * (see SHARING). A file deleted or renamed while open loses nothing: on
+ * Linux the handle goes on with the file, and Windows refuses the deletion
+ * or rename while the file is open. */
 
 /* Opens an existing file for reading; other opens may read it too. */
 VESK_API VeskHandle VESK_CALL VeskOpenR(const char* file_name);

@@ -12,10 +12,6 @@
 //
 // VESK_WRITE_COVERAGE_COUNTS() writes the counts of the process now, before
 // a call that ends it at once, where the counts would be lost otherwise.
-//
-// VESK_INLINED_IN_EACH_CALLER: a function folded into each of its callers,
-// except in the coverage build, which counts it once as a function of its
-// own: a copy in each caller would ask each caller to take every branch.
 #ifndef VESK_DIAGNOSTICS_COVERAGE_H
 #define VESK_DIAGNOSTICS_COVERAGE_H
 
@@ -37,14 +33,12 @@ void WriteCountsNow();
     }                                    \
   } while (false)
 #define VESK_WRITE_COVERAGE_COUNTS() ::vesk::coverage::WriteCountsNow()
-#define VESK_INLINED_IN_EACH_CALLER inline
 
 #else
 
 // Never evaluated: sizeof keeps the condition compiled and its names used.
 #define VESK_BOUNDARY(condition) static_cast<void>(sizeof(condition))
 #define VESK_WRITE_COVERAGE_COUNTS() static_cast<void>(0)
-#define VESK_INLINED_IN_EACH_CALLER [[gnu::always_inline]] inline
 
 #endif
 

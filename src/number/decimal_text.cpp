@@ -2,13 +2,12 @@
 //
 // Both follow the packed decimal form's structure, a pair of digits a byte
 // (its ten bytes themselves are never made). The rendering writes each pair
-// from a table of the hundred pairs, taking
-// the pairs off the value by fixed-point multiplication where words have 64
-// bits and by divisions by constants (which the compiler makes
-// multiplications) where they have 32; its one division of a 64-bit value
-// is DivideByTenToTheEight's. The reading takes plain digits, as hosts write
-// them, a word at a time (ParsePlainDigits), and any other text a character
-// at a time.
+// from a table of the hundred pairs, taking the pairs off the value by
+// fixed-point multiplication where words have 64 bits and by divisions by
+// constants (which the compiler makes multiplications) where they have 32;
+// its one division of a 64-bit value is DivideByTenToTheEight's. The
+// reading takes plain digits, as hosts write them, a word at a time
+// (ParsePlainDigits), and any other text a character at a time.
 #include "number/decimal_text.h"
 
 #include <cstdint>

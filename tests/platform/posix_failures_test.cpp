@@ -58,17 +58,26 @@ int OpenDescriptors() {
   return count;
 }
 
-// How many of the layer's handle records are free.
-int FreeHandleRecords() {
-  namespace posix = platform::posix;
+// Every free handle record of the layer, reserved.
+std::vector<int> ReserveEveryHandleRecord() {
   std::vector<int> reserved;
-  for (int record = posix::ReserveHandleRecord(); record >= 0;
-       record = posix::ReserveHandleRecord()) {
+  for (int record = platform::posix::ReserveHandleRecord(); record >= 0;
+       record = platform::posix::ReserveHandleRecord()) {
     reserved.push_back(record);
   }
+  return reserved;
+}
+
+void CancelHandleRecords(const std::vector<int>& reserved) {
   for (const int record : reserved) {
-    posix::CancelHandleRecord(record);
+    platform::posix::CancelHandleRecord(record);
   }
+}
+
+// How many of the layer's handle records are free.
+int FreeHandleRecords() {
+  const std::vector<int> reserved = ReserveEveryHandleRecord();
+  CancelHandleRecords(reserved);
   return static_cast<int>(reserved.size());
 }
 
@@ -519,20 +528,13 @@ TEST_F(PosixFailuresTest, ADumpFileTheSystemCannotLookAtIsRefused) {
 }
 
 TEST_F(PosixFailuresTest, ADumpFileWithEveryHandleRecordInUseIsRefused) {
-  namespace posix = platform::posix;
-  std::vector<int> held;
-  for (int record = posix::ReserveHandleRecord(); record >= 0;
-       record = posix::ReserveHandleRecord()) {
-    held.push_back(record);
-  }
-  EXPECT_EQ(static_cast<int>(held.size()), posix::kMaxOpenHandles);
+  const std::vector<int> held = ReserveEveryHandleRecord();
+  EXPECT_EQ(static_cast<int>(held.size()), platform::posix::kMaxOpenHandles);
   errno = kHostsErrno;
   EXPECT_EQ(platform::CreateSystemDumpFile(PathOf("dump").c_str()), kInvalidHandle);
   EXPECT_EQ(errno, EMFILE);
   EXPECT_FALSE(FileExists(PathOf("dump")));
-  for (const int record : held) {
-    posix::CancelHandleRecord(record);
-  }
+  CancelHandleRecords(held);
 }
 
 // Sharing on the system's open-file-description locks, where the system
@@ -652,16 +654,29 @@ class TentativeMarkTest : public PosixFailuresTest {
   }
 };
 
+// The other open decides during a pause: the open's first call of the
+// clock is the gate's, each pause after an attempt makes one more.
 TEST_F(TentativeMarkTest, AnOpenThatMeetsItTriesAgainUntilItIsGone) {
+  const struct {
+    const char* when;
+    int clock_calls_before;
+    bool opens;
+  } cases[] = {
+      {"before the third attempt", 2, true},
+      {"before the 200th, the last", 199, true},
+      {"after the last attempt", 200, false},
+  };
   WriteFileBytes(PathOf("f"), "f");
-  HoldTentativeMark();
-  // The other open decides during the pause before the third attempt.
-  SystemFaults faults(
-      {.call = SystemCall::kClockGettime, .passing = 2, .meanwhile = &OtherOpenDecides});
-  const VeskHandle handle = VeskOpenR(PathOf("f").c_str());
-  EXPECT_NE(handle, VESK_INVALID_HANDLE);
-  EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kClockGettime), 1);
-  VeskClose(handle);
+  for (const auto& c : cases) {
+    HoldTentativeMark();
+    SystemFaults faults({.call = SystemCall::kClockGettime,
+                         .passing = c.clock_calls_before,
+                         .meanwhile = &OtherOpenDecides});
+    const VeskHandle handle = VeskOpenR(PathOf("f").c_str());
+    EXPECT_EQ(handle != VESK_INVALID_HANDLE, c.opens) << c.when;
+    EXPECT_EQ(vesk_test::FaultsMet(SystemCall::kClockGettime), 1) << c.when;
+    VeskClose(handle);
+  }
 }
 
 TEST_F(TentativeMarkTest, AnOpenThatMeetsItAtEveryAttemptIsRefused) {

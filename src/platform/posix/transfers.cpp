@@ -66,11 +66,13 @@ TransferOutcome Refused(Direction direction, const posix::OpenHandle& open, std:
   return posix::FailedFor(reason, TransferOutcome::kMemoryRefused);
 }
 
-// Folded into each caller, so that the compiler folds the direction away and
-// no call of ours runs behind the system call.
+// The direction is a template argument and the loop inline: each direction
+// is its own function, which the compiler folds into its callers, so that
+// no call of ours runs behind the system call (without either, GCC leaves
+// the write's loop a call of its own, taking the direction along).
 template <Direction direction>
-VESK_INLINED_IN_EACH_CALLER TransferOutcome MovePieces(const posix::OpenHandle& open, char* bytes,
-                                                       std::uint32_t count, std::uint32_t* moved) {
+inline TransferOutcome MovePieces(const posix::OpenHandle& open, char* bytes, std::uint32_t count,
+                                  std::uint32_t* moved) {
   const std::uint32_t hosts_code = CurrentErrorCode();
   char* at = bytes;
   std::uint32_t left = count;
@@ -117,7 +119,9 @@ sigset_t BrokenPipeAlone() {
   return broken_pipe;
 }
 
-// A write to anything but a regular file, with the signal held back.
+// A write to anything but a regular file, with the signal held back. Out of
+// line, as the write under a size limit is: the write hosts make most, to a
+// regular file under no limit, carries neither.
 [[gnu::noinline]] TransferOutcome WriteHoldingBrokenPipe(const posix::OpenHandle& open, char* bytes,
                                                          std::uint32_t count,
                                                          std::uint32_t* moved) {

@@ -1,7 +1,7 @@
 // MessageBoxA. USER32.dll is loaded the first time a box is to be shown,
-// not with the DLL: most hosts never show one, and loading USER32 costs a console host far more
-// time and memory than the DLL itself. It is a KnownDLL, so it always comes from the system's own
-// directory.
+// not with the DLL: most hosts never show one, and loading USER32 costs a
+// console host far more time and memory than the DLL itself. It is a
+// KnownDLL, so it always comes from the system's own directory.
 #include <windows.h>
 
 #include "diagnostics/coverage.h"
